@@ -1,0 +1,119 @@
+// The console's insides: what its parts (kernel, clock, display, engine, audio
+// hardware, controller, debug screen) and its back-ends share. Modules outside
+// platform/ never include this; they see only platform/include/.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#include "pspkernel.h"
+
+namespace console {
+
+//----------------------------------------------------------------------------------
+// Time. One tick is 1/2,646,000,000 s, so that both a vertical blank (1001/60000 s)
+// and one audio frame (1/44100 s) are whole numbers of ticks.
+using Ticks = int64_t;
+constexpr Ticks kTicksPerSecond = 2'646'000'000;
+constexpr Ticks kVblankTicks = 44'144'100;  // 60000/1001 blanks a second
+constexpr Ticks kAudioFrameTicks = 60'000;  // 44100 frames a second
+constexpr Ticks kTicksPerMicrosecond = 2'646;
+constexpr int kAudioRate = 44100;
+constexpr int kAudioPeriodFrames = 1024;  // the hardware takes blocks at this rate
+
+//----------------------------------------------------------------------------------
+// Options of the command line (see startup.cpp for their parsing).
+struct Options {
+    bool headless = false;
+    bool realtime = false;      // headless, but paced by the wall clock
+    std::string scriptPath;     // headless controller input
+    long long maxFrames = -1;   // end after this many vertical blanks
+    std::string tracePath;
+    std::string framesDir;      // every frame shown, as DIR/NNNNNN.png
+    std::string audioOutPath;   // the hardware's mixed output as a WAV file
+    int scale = 0;              // window scale; 0: the largest that fits
+    bool fullscreen = false;
+};
+
+//----------------------------------------------------------------------------------
+// Back-ends: the host side of the screen, the controller, the sound and the clock.
+// Both back-ends fill every entry; the core never tests for a missing one.
+struct Backend {
+    const char* name;
+    // Opens the back-end's devices. False: a fatal problem, already reported.
+    bool (*open)(const Options& options);
+    // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
+    // null while the display is off. Runs under the kernel's lock: copy, don't block.
+    void (*present)(const uint32_t* pixels, uint64_t vblank);
+    // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
+    // result means "leave through the HOME menu, confirmed".
+    uint32_t (*sampleButtons)(uint64_t vblank);
+    // One period of the hardware's mixed output: interleaved left, right.
+    void (*audio)(const int16_t* frames, int count);
+    // Frames handed to the sound device and not yet played; -1 when there is no
+    // device (the wall clock alone paces the audio then).
+    int (*audioQueued)(void);
+    // Runs on the process's main thread until the console has ended.
+    void (*run)(void);
+    // Closes the devices; called once, after the console has ended.
+    void (*close)(void);
+    // True when the back-end's time is the wall clock.
+    bool realClock;
+};
+
+const Backend* HeadlessBackend();
+const Backend* WindowBackend();
+
+//----------------------------------------------------------------------------------
+// Running the console.
+
+// Boots the console: devices, clock, and the thread "user_main" (priority 32,
+// 0x40000 stack, user mode) running userMain with the arguments. Returns the exit
+// status once the console has ended (sceKernelExitGame, --max-frames, the user's
+// main returning, or Shutdown). All console threads have ended when it returns.
+int RunConsole(const Options& options, const Backend* backend,
+               int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
+
+// Ends the console from any thread with the given exit status.
+void Shutdown(int status);
+// True once the console is ending (for back-end loops).
+bool Ended();
+
+// The user confirmed leaving from the HOME menu: runs the exit callback (if any) on
+// its thread. Safe from any thread.
+void RequestExitCallback();
+
+//----------------------------------------------------------------------------------
+// The kernel, for the console's own parts. A device call takes the kernel lock,
+// changes its state, and may block the calling console thread on a WaitQueue until
+// an event wakes it.
+
+// Every platform call passes here: if a more urgent thread has become ready, it
+// takes the processor over before the call goes on.
+void YieldPoint();
+
+// Vertical blanks so far (0 before the first).
+uint64_t VblankCount();
+// Current console time.
+Ticks Now();
+
+//----------------------------------------------------------------------------------
+// Video memory and the display.
+constexpr uint32_t kVramBytes = 2u * 1024u * 1024u;
+uint8_t* Vram();
+// True when [p, p + bytes) lies inside video memory.
+bool InVram(const void* p, size_t bytes);
+
+//----------------------------------------------------------------------------------
+// The trace: one event a line, "NAME N ...", N the vertical blank count.
+bool TraceEnabled();
+void Trace(const char* event, const char* format = nullptr, ...)
+    __attribute__((format(printf, 2, 3)));
+// Writes text as a C string literal body (quotes, backslashes, control bytes escaped).
+std::string CEscape(const char* text, size_t length);
+
+//----------------------------------------------------------------------------------
+// A one-line message on standard error naming the subsystem: "audio: no sound device".
+void Report(const char* subsystem, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace console

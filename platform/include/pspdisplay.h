@@ -1,0 +1,23 @@
+// The display: shows a frame buffer in video memory at every vertical blank.
+#pragma once
+#include "psptypes.h"
+
+enum PspDisplayPixelFormats {
+    PSP_DISPLAY_PIXEL_FORMAT_565 = 0,
+    PSP_DISPLAY_PIXEL_FORMAT_5551 = 1,
+    PSP_DISPLAY_PIXEL_FORMAT_4444 = 2,
+    PSP_DISPLAY_PIXEL_FORMAT_8888 = 3,
+};
+
+enum PspDisplaySetBufSync {
+    PSP_DISPLAY_SETBUF_IMMEDIATE = 0,
+    PSP_DISPLAY_SETBUF_NEXTFRAME = 1,
+};
+
+// Returns when the next vertical blank begins (60000/1001 per second).
+int sceDisplayWaitVblankStart(void);
+// Shows topaddr (inside video memory; null blanks the screen) from the next blank.
+int sceDisplaySetFrameBuf(void* topaddr, int bufferwidth, int pixelformat, int sync);
+int sceDisplaySetMode(int mode, int width, int height);
+// Vertical blanks since start-up.
+unsigned int sceDisplayGetVcount(void);

@@ -1,0 +1,4 @@
+// Clock rates: accepted and remembered; the host runs at its own speed.
+#pragma once
+
+int scePowerSetClockFrequency(int pllfreq, int cpufreq, int busfreq);
