@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pspkernel.h"
@@ -78,10 +79,18 @@ int RunConsole(const Options& options, const Backend* backend,
 void Shutdown(int status);
 // True once the console is ending (for back-end loops).
 bool Ended();
+// Blocks a host thread (not a console thread) until the console is ending.
+void WaitUntilEnded();
 
-// The user confirmed leaving from the HOME menu: runs the exit callback (if any) on
-// its thread. Safe from any thread.
-void RequestExitCallback();
+// The user confirmed leaving from the HOME menu: notifies the exit callback, which
+// runs on its thread. False when the program registered none. Safe from any thread.
+bool RequestExitCallback();
+
+// For tests: boots a headless console (virtual clock unless options say otherwise),
+// runs body on the thread "user_main" and returns when body returns or the console
+// ends; every console thread has ended then. Returns the exit status (0 when body
+// returned). Options may name a trace file or a WAV file for the mixed audio.
+int RunOnConsole(const std::function<void()>& body, const Options& options = Options());
 
 //----------------------------------------------------------------------------------
 // The kernel, for the console's own parts. A device call takes the kernel lock,

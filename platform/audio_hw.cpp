@@ -1,0 +1,249 @@
+// The audio hardware: eight channels, reserved and released by the program; each
+// plays one block while it holds at most one more queued; a blocking output waits
+// while the queue is full, so a channel thread is paced by the hardware. Every 1024
+// frames the hardware mixes the channels at their volumes (0x8000 = full) into one
+// 16-bit stereo stream at 44100 Hz, saturating, for the back-end and the WAV capture.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio_hw.h"
+#include "kernel.h"
+#include "pspaudio.h"
+
+namespace console {
+namespace {
+
+using kernel::Lock;
+
+// Error codes of the audio calls.
+constexpr int kErrNotReserved = int(0x80260002);
+constexpr int kErrBadChannel = int(0x80260003);
+constexpr int kErrNoChannel = int(0x80260008);
+constexpr int kErrBadSize = int(0x80260004);
+constexpr int kErrBadFormat = int(0x80260005);
+
+struct Block {
+    std::vector<int16_t> samples;  // interleaved stereo (mono doubled when queued)
+    int frames = 0;
+    int volumeLeft = 0;
+    int volumeRight = 0;
+};
+
+struct Channel {
+    bool reserved = false;
+    int blockFrames = 0;
+    bool mono = false;
+    Block playing;  // frames [position, playing.frames) still to play
+    int position = 0;
+    bool hasQueued = false;
+    Block queued;
+    kernel::WaitQueue writers;
+};
+
+// A WAV file of the mixed output, written as the periods complete.
+struct Capture {
+    FILE* file = nullptr;
+    std::string path;
+    uint64_t frames = 0;
+};
+
+struct Hardware {
+    const Backend* backend = nullptr;
+    Channel channels[PSP_AUDIO_CHANNEL_MAX];
+    int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
+    bool periodValid = false;
+    Ticks periodStart = 0;
+    Capture capture;
+};
+
+Hardware gHw;
+
+void PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+}
+
+void WriteWavHeader(FILE* f, uint64_t frames) {
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                     16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
+                     'd', 'a', 't', 'a', 0, 0, 0, 0};
+    uint64_t bytes = std::min<uint64_t>(frames * 4, 0xFFFFFFFFu - 36);
+    PutLe32(h + 4, uint32_t(36 + bytes));
+    PutLe32(h + 24, kAudioRate);
+    PutLe32(h + 28, kAudioRate * 4);
+    PutLe32(h + 40, uint32_t(bytes));
+    std::fseek(f, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, f);
+    std::fseek(f, 0, SEEK_END);
+}
+
+void CaptureFrames(const int16_t* samples, int frames) {
+    Capture& c = gHw.capture;
+    if (!c.file || frames <= 0) return;
+    // The file holds little-endian samples, as the host's memory does.
+    if (std::fwrite(samples, 4, size_t(frames), c.file) != size_t(frames)) {
+        Report("audio", "cannot write %s: %s; the capture stops here", c.path.c_str(), std::strerror(errno));
+        std::fclose(c.file);
+        c.file = nullptr;
+        return;
+    }
+    c.frames += uint64_t(frames);
+}
+
+// Mixes the next period from every channel's blocks, taking queued blocks as the
+// playing ones run out (which lets their writers go on).
+void MixPeriod(int16_t* out) {
+    int32_t sum[kAudioPeriodFrames * 2] = {};
+    for (Channel& ch : gHw.channels) {
+        if (!ch.reserved) continue;
+        int f = 0;
+        while (f < kAudioPeriodFrames) {
+            if (ch.position >= ch.playing.frames) {
+                if (!ch.hasQueued) break;
+                std::swap(ch.playing, ch.queued);
+                ch.hasQueued = false;
+                ch.position = 0;
+                kernel::WakeAll(ch.writers);
+                continue;
+            }
+            int n = std::min(kAudioPeriodFrames - f, ch.playing.frames - ch.position);
+            const int16_t* src = ch.playing.samples.data() + ch.position * 2;
+            const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
+            for (int i = 0; i < n; i++) {
+                sum[(f + i) * 2] += (src[i * 2] * vl) >> 15;
+                sum[(f + i) * 2 + 1] += (src[i * 2 + 1] * vr) >> 15;
+            }
+            f += n;
+            ch.position += n;
+        }
+    }
+    for (int i = 0; i < kAudioPeriodFrames * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+}
+
+Channel* ReservedChannel(int channel) {
+    if (channel < 0 || channel >= PSP_AUDIO_CHANNEL_MAX) return nullptr;
+    Channel& ch = gHw.channels[channel];
+    return ch.reserved ? &ch : nullptr;
+}
+
+}  // namespace
+
+namespace audiohw {
+
+void Boot(const Options& options, const Backend* backend) {
+    gHw.capture = Capture();
+    for (Channel& ch : gHw.channels) ch = Channel();
+    gHw.backend = backend;
+    gHw.periodValid = false;
+    gHw.periodStart = 0;
+    if (!options.audioOutPath.empty()) {
+        Capture& c = gHw.capture;
+        c.path = options.audioOutPath;
+        c.file = std::fopen(c.path.c_str(), "wb");
+        if (!c.file)
+            Report("audio", "cannot write %s: %s", c.path.c_str(), std::strerror(errno));
+        else
+            WriteWavHeader(c.file, 0);
+    }
+}
+
+void Halt() {
+    Capture& c = gHw.capture;
+    if (c.file) {
+        // The period now playing has played up to this moment.
+        if (gHw.periodValid) {
+            Ticks played = kernel::NowLocked() - gHw.periodStart;
+            int frames = int(std::clamp<Ticks>(played / kAudioFrameTicks, 0, kAudioPeriodFrames));
+            CaptureFrames(gHw.period, frames);
+        }
+        if (c.file) {
+            WriteWavHeader(c.file, c.frames);
+            if (std::fclose(c.file) != 0) Report("audio", "cannot write %s: %s", c.path.c_str(), std::strerror(errno));
+        }
+        c.file = nullptr;
+    }
+    for (Channel& ch : gHw.channels) ch = Channel();
+}
+
+}  // namespace audiohw
+
+namespace devices {
+
+void OnAudioPeriod() {
+    // The period that ends now has played whole: it goes to the capture.
+    if (gHw.periodValid) CaptureFrames(gHw.period, kAudioPeriodFrames);
+    MixPeriod(gHw.period);
+    gHw.periodValid = true;
+    gHw.periodStart = kernel::NowLocked();
+    gHw.backend->audio(gHw.period, kAudioPeriodFrames);
+}
+
+}  // namespace devices
+}  // namespace console
+
+using namespace console;
+
+int sceAudioChReserve(int channel, int samplecount, int format) {
+    Lock lock = kernel::Enter();
+    if (samplecount < PSP_AUDIO_SAMPLE_MIN || samplecount > PSP_AUDIO_SAMPLE_MAX || samplecount % 64 != 0)
+        return kErrBadSize;
+    if (format != PSP_AUDIO_FORMAT_STEREO && format != PSP_AUDIO_FORMAT_MONO) return kErrBadFormat;
+    if (channel >= PSP_AUDIO_CHANNEL_MAX || channel < PSP_AUDIO_NEXT_CHANNEL) return kErrBadChannel;
+    if (channel == PSP_AUDIO_NEXT_CHANNEL) {
+        for (int i = 0; i < PSP_AUDIO_CHANNEL_MAX && channel < 0; i++)
+            if (!gHw.channels[i].reserved) channel = i;
+        if (channel < 0) return kErrNoChannel;
+    } else if (gHw.channels[channel].reserved) {
+        return kErrNoChannel;
+    }
+    Channel& ch = gHw.channels[channel];
+    ch = Channel();
+    ch.reserved = true;
+    ch.blockFrames = samplecount;
+    ch.mono = (format == PSP_AUDIO_FORMAT_MONO);
+    Trace("audio", "%d reserve", channel);
+    return channel;
+}
+
+int sceAudioChRelease(int channel) {
+    Lock lock = kernel::Enter();
+    Channel* ch = ReservedChannel(channel);
+    if (!ch) return kErrNotReserved;
+    kernel::WakeAll(ch->writers);  // a writer still waiting finds the channel gone
+    *ch = Channel();
+    Trace("audio", "%d release", channel);
+    return 0;
+}
+
+int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* buffer) {
+    Lock lock = kernel::Enter();
+    Channel* ch = ReservedChannel(channel);
+    if (!ch) return kErrNotReserved;
+    if (leftvol < 0 || rightvol < 0 || leftvol > 0xFFFF || rightvol > 0xFFFF) return -1;
+    while (ch->hasQueued) {
+        kernel::Block(lock, &ch->writers);
+        ch = ReservedChannel(channel);
+        if (!ch) return kErrNotReserved;
+    }
+    Block& b = ch->queued;
+    b.frames = ch->blockFrames;
+    b.volumeLeft = std::min(leftvol, PSP_AUDIO_VOLUME_MAX);
+    b.volumeRight = std::min(rightvol, PSP_AUDIO_VOLUME_MAX);
+    b.samples.resize(size_t(b.frames) * 2);
+    const int16_t* src = static_cast<const int16_t*>(buffer);
+    if (!src) {
+        std::fill(b.samples.begin(), b.samples.end(), 0);
+    } else if (ch->mono) {
+        for (int i = 0; i < b.frames; i++) b.samples[i * 2] = b.samples[i * 2 + 1] = src[i];
+    } else {
+        std::memcpy(b.samples.data(), src, b.samples.size() * sizeof(int16_t));
+    }
+    ch->hasQueued = true;
+    return b.frames;
+}
+
+int sceAudioOutputBlocking(int channel, int vol, void* buffer) {
+    return sceAudioOutputPannedBlocking(channel, vol, vol, buffer);
+}

@@ -1,0 +1,77 @@
+// The headless back-end: no window and no sound device. The controller follows a
+// script, the clock is virtual unless --realtime asks for the wall clock, and the
+// core's capture writes frames and audio when asked. The template for any new port.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "pspctrl.h"
+#include "script.h"
+
+namespace console {
+namespace {
+
+struct Headless {
+    std::vector<script::Line> lines;
+    size_t current = 0;  // the line in force
+    bool started = false;
+};
+Headless gHeadless;
+
+bool HeadlessOpen(const Options& options) {
+    gHeadless = Headless();
+    if (options.scriptPath.empty()) return true;
+    std::string error;
+    if (!script::Load(options.scriptPath, &gHeadless.lines, &error)) {
+        Report("script", "%s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void HeadlessPresent(const uint32_t*, uint64_t) {}
+
+// The buttons of the line in force at this vertical blank; HOME only at the blank where
+// its line comes into force (one leave, not one per blank).
+uint32_t HeadlessSample(uint64_t vblank) {
+    auto& lines = gHeadless.lines;
+    size_t before = gHeadless.current;
+    bool wasStarted = gHeadless.started;
+    while (gHeadless.current + 1 < lines.size() && lines[gHeadless.current + 1].frame <= vblank) gHeadless.current++;
+    if (lines.empty() || lines[gHeadless.current].frame > vblank) return 0;
+    gHeadless.started = true;
+    uint32_t buttons = lines[gHeadless.current].buttons;
+    bool fresh = !wasStarted || gHeadless.current != before;
+    if (!fresh) buttons &= ~uint32_t(PSP_CTRL_HOME);
+    return buttons;
+}
+
+void HeadlessAudio(const int16_t*, int) {}
+int HeadlessQueued() { return -1; }
+void HeadlessRun() { WaitUntilEnded(); }
+void HeadlessClose() {}
+
+const Backend kHeadless = {
+    "headless", HeadlessOpen, HeadlessPresent, HeadlessSample, HeadlessAudio,
+    HeadlessQueued, HeadlessRun, HeadlessClose, false,
+};
+
+}  // namespace
+
+const Backend* HeadlessBackend() { return &kHeadless; }
+
+int RunOnConsole(const std::function<void()>& body, const Options& options) {
+    static const std::function<void()>* sBody;
+    sBody = &body;
+    auto entry = [](int, char**) -> int {
+        (*sBody)();
+        return 0;
+    };
+    if (!kHeadless.open(options)) return 2;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    return RunConsole(options, &kHeadless, entry, 1, argv);
+}
+
+}  // namespace console

@@ -1,0 +1,57 @@
+// The kernel's inside view for the console's devices: the kernel lock, wait queues,
+// and the events of the clock. Device calls take the lock, change their state and
+// may block the calling console thread until an event of the clock wakes it.
+#pragma once
+#include <deque>
+#include <mutex>
+
+#include "console.h"
+
+namespace console::kernel {
+
+struct Thread;
+
+// Threads blocked on one condition, woken first come first served.
+struct WaitQueue {
+    std::deque<Thread*> waiters;
+};
+
+using Lock = std::unique_lock<std::mutex>;
+
+// The one lock that orders every hand-over and every device's state.
+std::mutex& Mutex();
+
+// Enters a platform call: takes the lock and lets a more urgent ready thread run first.
+Lock Enter();
+
+// Blocks the calling console thread on q (or on nothing: a sleep only a callback or
+// the end of the console ends) and hands the processor to the next thread. Returns
+// with the lock held once woken and holding the processor again. A thread that
+// is not a console thread must not block.
+void Block(Lock& lock, WaitQueue* q);
+// Blocks the calling console thread until console time reaches wakeAt.
+void BlockUntil(Lock& lock, Ticks wakeAt);
+
+// Wake the waiters of q (lock held). They run once the processor is theirs.
+void WakeAll(WaitQueue& q);
+
+// True when the caller runs on a console thread.
+bool OnConsoleThread();
+
+// Console time now (lock held).
+Ticks NowLocked();
+
+// Notifies the exit callback (lock held); false when none is registered.
+bool NotifyExitCallback();
+
+}  // namespace console::kernel
+
+// Devices, called by the clock with the kernel lock held.
+namespace console::devices {
+void Boot(const Options& options, const Backend* backend);  // before the first thread
+void Halt();                                                 // after the last thread
+void OnVblank(uint64_t vblank);  // a vertical blank begins
+void LatchDisplay();             // the display takes its picture (see clock)
+void OnAudioPeriod();            // the audio hardware takes its next blocks
+void ResetDebugScreen();         // a new run starts with no debug screen
+}  // namespace console::devices

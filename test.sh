@@ -1,0 +1,14 @@
+#!/bin/bash
+# Installs what is missing, then builds and runs every test three ways: release,
+# AddressSanitizer + UndefinedBehaviorSanitizer (with leak detection), ThreadSanitizer.
+# A failing test or a sanitizer report fails the run. TW_PRESETS="release" limits it.
+set -euo pipefail
+cd "$(dirname "$0")"
+source ./deps.sh
+tw_install_deps libgtest-dev xvfb xauth x11-utils imagemagick mpg123 clang libclang-rt-14-dev
+for preset in ${TW_PRESETS:-release asan tsan}; do
+    echo "=== $preset ==="
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j2
+done
