@@ -10,14 +10,11 @@
 #include <string>
 
 #include "audio_hw.h"
+#include "graphics.h"  // saveImage, for --frames
 #include "kernel.h"
 #include "pspctrl.h"
 #include "pspdisplay.h"
 #include "trace.h"
-
-// The graphics module's PNG writer.
-typedef uint32_t Color;
-void saveImage(const char* filename, Color* pixels, int width, int height, int lineSize, int saveAlpha) __attribute__((weak));  // TEMP until graphics lands
 
 namespace console {
 namespace {
@@ -106,8 +103,7 @@ void LatchDisplay() {
     if (!gDev.framesDir.empty()) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/%06llu.png", gDev.framesDir.c_str(), (unsigned long long)vblank);
-        Color* pixels = const_cast<Color*>(picture ? picture : gDev.blank);
-        if (saveImage) saveImage(path, pixels, kScreenWidth, kScreenHeight, kLineWidth, 0);
+        saveImage(path, picture ? picture : gDev.blank, kScreenWidth, kScreenHeight, kLineWidth, 0);
     }
 }
 

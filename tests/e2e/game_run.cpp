@@ -1,0 +1,123 @@
+// Running the game headless and reading its trace (see game_run.h).
+#include "game_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string TempBase() {
+    static std::atomic<int> counter{0};
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/tw-e2e-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter++);
+}
+
+// The pin columns of the lock scene.
+constexpr int kColumns[6] = {0, 175, 210, 244, 278, 312};
+
+}  // namespace
+
+std::string Executable() { return TUMBLERWERK_EXE; }
+
+int Shell(const std::string& command, std::string* out) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+GameRun RunGame(const std::string& script, long long maxFrames, const std::string& extra, const std::string& assetFolder) {
+    std::string base = TempBase();
+    std::string scriptPath = base + ".script", tracePath = base + ".trace";
+    std::ofstream(scriptPath) << script;
+    std::string exe = Executable();
+    if (!assetFolder.empty()) {
+        std::string copy = assetFolder + "/tumblerwerk";
+        Shell("cp '" + exe + "' '" + copy + "'");
+        exe = copy;
+    }
+    std::string command = "'" + exe + "' --headless --script '" + scriptPath + "' --max-frames " +
+                          std::to_string(maxFrames) + " --trace '" + tracePath + "' " + extra + " > '" + base +
+                          ".out' 2> '" + base + ".err'";
+    GameRun run;
+    run.status = Shell(command);
+    run.out = Slurp(base + ".out");
+    run.err = Slurp(base + ".err");
+
+    std::istringstream trace(Slurp(tracePath));
+    std::string line;
+    Frame current;
+    while (std::getline(trace, line)) {
+        run.lines.push_back(line);
+        std::istringstream words(line);
+        std::string event;
+        uint64_t n = 0;
+        words >> event >> n;
+        if (event == "vblank") {
+            run.vblanks = n;
+        } else if (event == "sprite") {
+            Sprite s;
+            if (std::sscanf(line.c_str(), "sprite %*u tex=%d u=%d,%d,%d,%d xy=%d,%d,%d,%d", &s.tex, &s.u0, &s.v0,
+                            &s.u1, &s.v1, &s.x0, &s.y0, &s.x1, &s.y1) == 9)
+                current.sprites.push_back(s);
+        } else if (event == "flip") {
+            current.vblank = n;
+            run.frames.push_back(current);
+            current = Frame();
+        } else if (event == "ctrl") {
+            Read r;
+            r.vblank = n;
+            std::string hex;
+            words >> hex;
+            r.buttons = uint32_t(std::stoul(hex, nullptr, 16));
+            r.framesBefore = run.frames.size();
+            run.reads.push_back(r);
+        } else if (event == "print") {
+            run.prints.push_back(line.substr(line.find('"')));
+        }
+    }
+    std::remove(scriptPath.c_str());
+    std::remove(tracePath.c_str());
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return run;
+}
+
+Scene SceneOf(const Frame& frame) {
+    Scene scene;
+    for (int p = 1; p <= 5; p++) scene.pin[p] = -1;
+    for (const Sprite& s : frame.sprites) {
+        if (s.Width() == 25 && s.Height() == 115) {
+            for (int p = 1; p <= 5; p++)
+                if (s.x0 == kColumns[p]) scene.pin[p] = s.y0;
+        } else if (s.Height() == 35 && !scene.hasPick) {
+            scene.hasPick = true;  // the pick's first strip starts at its left edge
+            scene.pickX = s.x0;
+            scene.pickY = s.y0;
+        }
+    }
+    scene.valid = scene.hasPick;
+    return scene;
+}
+
+}  // namespace e2e
