@@ -272,3 +272,30 @@ TEST(Rules, ClosedLoopPlayerOpensTheLock) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The demo script in the repository plays a whole game to the win, with a drop.
+TEST(Demo, WinScriptOpensTheLockAfterADrop) {
+    std::string path = std::string(TW_SOURCE_DIR) + "/examples/win.script";
+    std::string script;
+    ASSERT_EQ(Shell("cat '" + path + "'", &script), 0);
+    GameRun run = RunGame(script, 700);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    Scene last = SceneOf(run.frames.back());
+    for (int p = 1; p <= 5; p++) EXPECT_LT(last.pin[p], 16) << "pin " << p;
+    int pin1Sets = 0;  // pin 1 shown at its set height, then at rest, then set again
+    bool wasSet = false;
+    for (const Frame& f : run.frames) {
+        int h = SceneOf(f).pin[1];
+        if (h == 10 && !wasSet) pin1Sets++;
+        if (h == 10) wasSet = true;
+        if (h == 52) wasSet = false;
+    }
+    EXPECT_EQ(pin1Sets, 2) << "set, dropped, set again";
+}
+
+}  // namespace
+}  // namespace e2e
