@@ -1,6 +1,7 @@
 // The audio hardware: eight channels, reserved and released by the program; each
-// plays one block while it holds at most one more queued; a blocking output waits
-// while the queue is full, so a channel thread is paced by the hardware. Every 1024
+// plays one block while it holds at most one more queued. A blocking output queues its
+// block and waits while the channel still holds it, that is until the hardware takes it
+// to play: a channel thread is paced by the hardware, one block ahead of what is heard. Every 1024
 // frames the hardware mixes the channels at their volumes (0x8000 = full) into one
 // 16-bit stereo stream at 44100 Hz, saturating, for the back-end and the WAV capture.
 #include <algorithm>
@@ -40,6 +41,7 @@ struct Channel {
     int position = 0;
     bool hasQueued = false;
     Block queued;
+    uint64_t taken = 0;  // blocks taken from the queue so far
     kernel::WaitQueue writers;
 };
 
@@ -104,6 +106,7 @@ void MixPeriod(int16_t* out) {
                 if (!ch.hasQueued) break;
                 std::swap(ch.playing, ch.queued);
                 ch.hasQueued = false;
+                ch.taken++;
                 ch.position = 0;
                 kernel::WakeAll(ch.writers);
                 continue;
@@ -228,6 +231,7 @@ int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* b
         if (!ch) return kErrNotReserved;
     }
     Block& b = ch->queued;
+    const int frames = ch->blockFrames;
     b.frames = ch->blockFrames;
     b.volumeLeft = std::min(leftvol, PSP_AUDIO_VOLUME_MAX);
     b.volumeRight = std::min(rightvol, PSP_AUDIO_VOLUME_MAX);
@@ -241,7 +245,14 @@ int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* b
         std::memcpy(b.samples.data(), src, b.samples.size() * sizeof(int16_t));
     }
     ch->hasQueued = true;
-    return b.frames;
+    // Wait while the channel still holds this block: until the hardware takes it.
+    const uint64_t mine = ch->taken + 1;
+    while (ch->taken < mine) {
+        kernel::Block(lock, &ch->writers);
+        ch = ReservedChannel(channel);
+        if (!ch) return kErrNotReserved;
+    }
+    return frames;
 }
 
 int sceAudioOutputBlocking(int channel, int vol, void* buffer) {

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "pspaudio.h"
 #include "pspdisplay.h"
+#include "pspkernel.h"
 
 namespace {
 
@@ -40,35 +41,49 @@ TEST(AudioHardware, ReservesEightChannelsAndRefusesBadRequests) {
     });
 }
 
+// A channel thread as the audio channel library runs one: ten blocks of one value on
+// its own channel, at the volumes given.
+struct Feed {
+    int16_t left, right;
+    int volumeLeft, volumeRight;
+    unsigned blanksTaken;
+};
+Feed gFeeds[2];
+
+int Feeder(SceSize, void* argp) {
+    Feed& feed = gFeeds[*static_cast<int*>(argp)];
+    int channel = sceAudioChReserve(-1, 1024, 0);
+    std::vector<int16_t> block(2048);
+    for (int i = 0; i < 1024; i++) {
+        block[i * 2] = feed.left;
+        block[i * 2 + 1] = feed.right;
+    }
+    unsigned start = sceDisplayGetVcount();
+    for (int n = 0; n < 10; n++) sceAudioOutputPannedBlocking(channel, feed.volumeLeft, feed.volumeRight, block.data());
+    feed.blanksTaken = sceDisplayGetVcount() - start;
+    return 0;
+}
+
 TEST(AudioHardware, MixesChannelsAtTheirVolumesWithSaturationPacedByTheClock) {
     console::Options options;
     options.audioOutPath = testing::TempDir() + "mix.wav";
-    unsigned blanksTaken = 0;
+    gFeeds[0] = {30000, -30000, 0x8000, 0x8000, 0};
+    gFeeds[1] = {10000, 10000, 0x8000, 0x4000, 0};  // half volume on the right
     console::RunOnConsole(
         [&] {
-            int a = sceAudioChReserve(-1, 1024, 0);
-            int b = sceAudioChReserve(-1, 1024, 0);
-            std::vector<int16_t> loud(2048), quiet(2048);
-            for (int i = 0; i < 1024; i++) {
-                loud[i * 2] = 30000;  // left
-                loud[i * 2 + 1] = -30000;
-                quiet[i * 2] = 10000;
-                quiet[i * 2 + 1] = 10000;
+            for (int i = 0; i < 2; i++) {
+                SceUID id = sceKernelCreateThread("feeder", Feeder, 18, 0x10000, 0, nullptr);
+                sceKernelStartThread(id, sizeof i, &i);
             }
-            unsigned start = sceDisplayGetVcount();
-            // Ten blocks on each channel, the second one at half volume on the right.
-            for (int n = 0; n < 10; n++) {
-                sceAudioOutputPannedBlocking(a, 0x8000, 0x8000, loud.data());
-                sceAudioOutputPannedBlocking(b, 0x8000, 0x4000, quiet.data());
-            }
-            blanksTaken = sceDisplayGetVcount() - start;
-            for (int n = 0; n < 30; n++) sceDisplayWaitVblankStart();
+            for (int n = 0; n < 40; n++) sceDisplayWaitVblankStart();
         },
         options);
-    // Ten blocks of 1024 frames take about ten periods (232 ms, ~14 blanks) to go
-    // through a queue of one: the output is paced by the hardware.
-    EXPECT_GE(blanksTaken, 11u);
-    EXPECT_LE(blanksTaken, 15u);
+    // An output returns once the hardware has taken its block: ten blocks of 1024 frames
+    // take nine periods after the first (209 ms, 12.5 blanks).
+    for (const Feed& feed : gFeeds) {
+        EXPECT_GE(feed.blanksTaken, 12u);
+        EXPECT_LE(feed.blanksTaken, 13u);
+    }
 
     uint32_t dataBytes = 0;
     std::vector<int16_t> s = ReadWav(options.audioOutPath, &dataBytes);
