@@ -1,0 +1,595 @@
+// The GU library and the software graphics engine behind it. sceGu* calls encode
+// commands into the caller's display list; sceGuFinish carries the batch out at once,
+// on the calling thread. Rests on the pixel pipeline (ge_raster), video memory, the
+// display and the trace.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "console.h"
+#include "ge.h"
+#include "ge_raster.h"
+#include "pspdisplay.h"
+#include "pspge.h"
+#include "pspgu.h"
+
+namespace console::ge {
+namespace {
+
+constexpr int kScreenWidth = 480;
+constexpr int kScreenHeight = 272;
+constexpr int kSpriteFormat = GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D;
+
+// A command in the list is a header word, the opcode in its low byte and the number
+// of argument words above it, followed by those words. A pointer takes two words.
+enum Op : uint32_t {
+    kEnd = 1,
+    kData,  // one word: the number of data words that follow (sceGuGetMemory)
+    kDrawBuffer,
+    kDepthBuffer,
+    kClear,
+    kClearColor,
+    kClearDepth,
+    kScissor,
+    kEnable,
+    kDisable,
+    kAlphaFunc,
+    kDepthFunc,
+    kBlendFunc,
+    kTexMode,
+    kTexFunc,
+    kTexImage,
+    kAmbientColor,
+    kDrawArray,
+    kCopyImage,
+    kIgnored,  // state that 2D sprites do not use: offset, viewport, shading, ...
+    kOpCount
+};
+
+// Argument words of each command, to tell a damaged list from a sound one.
+constexpr uint32_t ArgWords(uint32_t op) {
+    switch (op) {
+        case kData: case kClear: case kClearColor: case kClearDepth: case kEnable: case kDisable:
+        case kDepthFunc: case kTexMode: case kAmbientColor:
+            return 1;
+        case kTexFunc: return 2;
+        case kDepthBuffer: case kAlphaFunc: return 3;
+        case kDrawBuffer: case kScissor: return 4;
+        case kBlendFunc: return 5;
+        case kTexImage: return 6;
+        case kDrawArray: return 7;
+        case kCopyImage: return 13;
+        default: return 0;
+    }
+}
+
+// The GU library's own state: the open batch and the buffers it hands the engine.
+struct Library {
+    uint32_t* start = nullptr;  // the open batch; null when none is open
+    uint32_t* cursor = nullptr;
+    uint32_t* end = nullptr;
+    unsigned listBytes = 0;
+    uintptr_t drawOffset = 0;
+    int drawWidth = 512;
+    int drawPsm = GU_PSM_8888;
+    uintptr_t dispOffset = 0;
+    int dispWidth = 512;
+    bool hasDepth = false;  // no depth buffer until sceGuDepthBuffer names one
+    uintptr_t depthOffset = 0;
+    int depthWidth = 512;
+    bool displayOn = false;
+};
+
+enum DepthKnown { kDepthUnknown, kDepthAllZero, kDepthNotAllZero };
+
+// The engine's state, changed only by carrying out commands; it stays in force from
+// batch to batch.
+struct Engine {
+    uintptr_t drawOffset = 0;
+    int drawWidth = 512;
+    int drawPsm = GU_PSM_8888;
+    bool hasDepth = false;
+    uintptr_t depthOffset = 0;
+    int depthWidth = 512;
+    bool enabled[GU_MAX_STATUS] = {};
+    int scissorX = 0, scissorY = 0, scissorW = kScreenWidth, scissorH = kScreenHeight;
+    int alphaFunc = GU_ALWAYS, alphaRef = 0, alphaMask = 0xFF;
+    int depthFunc = GU_ALWAYS;
+    int blendOp = GU_ADD, blendSrc = GU_SRC_ALPHA, blendDst = GU_ONE_MINUS_SRC_ALPHA;
+    int texPsm = GU_PSM_8888;
+    int texFunc = GU_TFX_REPLACE, texComponents = GU_TCC_RGBA;
+    const void* texels = nullptr;
+    int texWidth = 1, texHeight = 1, texStride = 1;
+    uint32_t clearColor = 0;
+    uint16_t clearDepth = 0;
+    uint32_t ambientColor = 0xFFFFFFFF;
+    // Whether the visible area of the depth buffer holds only 0, so that the depth
+    // test of sprites of z 0 needs no read of it. A clear with depth 0 makes it so and
+    // sprites of z 0 keep it; when unknown, one look at the buffer tells. Processor
+    // writes into the depth buffer are not seen; nothing of the game makes any.
+    DepthKnown depthKnown = kDepthUnknown;
+};
+
+Library gLib;
+Engine gEng;
+std::vector<const void*> gTraceTextures;  // index = the texture's number in the trace
+
+// Kinds of unsupported use, each reported once per run.
+enum Warning {
+    kOutsideBatch, kNoList, kPrimitive, kDrawFormat, kTexFormat, kTexFunction, kBlendMode, kDamaged,
+    kWarningCount
+};
+bool gWarned[kWarningCount];
+
+void WarnOnce(Warning kind, const char* text) {
+    if (gWarned[kind]) return;
+    gWarned[kind] = true;
+    Report("graphics engine", "%s", text);
+}
+
+//----------------------------------------------------------------------------------
+// Building the list.
+
+[[noreturn]] void ListOverflow() {
+    Report("graphics engine", "display list overflow: a batch needs more than the %u bytes of its list",
+           gLib.listBytes);
+    std::abort();
+}
+
+// Room for a command with n argument words; null (with a warning) outside a batch.
+uint32_t* Put(Op op, size_t n) {
+    if (!gLib.start) {
+        WarnOnce(kOutsideBatch, "a GU call outside a batch (no sceGuStart) was ignored");
+        return nullptr;
+    }
+    if (size_t(gLib.end - gLib.cursor) < 1 + n) ListOverflow();
+    uint32_t* p = gLib.cursor;
+    p[0] = uint32_t(op) | uint32_t(n << 8);
+    gLib.cursor += 1 + n;
+    return p + 1;
+}
+
+void Emit(Op op, std::initializer_list<uint32_t> args) {
+    if (uint32_t* p = Put(op, args.size())) std::copy(args.begin(), args.end(), p);
+}
+
+void PutPointer(uint32_t* p, const void* pointer) {
+    uint64_t v = reinterpret_cast<uintptr_t>(pointer);
+    p[0] = uint32_t(v);
+    p[1] = uint32_t(v >> 32);
+}
+
+const void* GetPointer(const uint32_t* p) {
+    return reinterpret_cast<const void*>(uintptr_t(p[0] | (uint64_t(p[1]) << 32)));
+}
+
+// Largest power of two not above v (1 for v < 2): texture sizes wrap by it.
+int FloorPower2(int v) {
+    int p = 1;
+    while (v >= 2 * p && p < (1 << 30)) p *= 2;
+    return p;
+}
+
+//----------------------------------------------------------------------------------
+// Carrying out a batch.
+
+// Rows (at most maxRows) of a buffer at offset in video memory, lineBytes apart and
+// usedBytes wide each, that lie wholly inside video memory.
+int RowsInVram(uint64_t offset, uint64_t lineBytes, uint64_t usedBytes, int maxRows) {
+    if (lineBytes == 0 || offset + usedBytes > kVramBytes) return 0;
+    return int(std::min<uint64_t>(maxRows, (kVramBytes - offset - usedBytes) / lineBytes + 1));
+}
+
+// True when the engine has a depth buffer it can address.
+bool DepthUsable() { return gEng.hasDepth && gEng.depthOffset % 2 == 0 && gEng.depthWidth > 0; }
+
+// The depth buffer's visible area (at most 480 x 272, inside video memory): what a
+// clear covers and all that sprites can reach.
+uint16_t* DepthArea(int& width, int& rows) {
+    const Engine& e = gEng;
+    width = std::min(kScreenWidth, e.depthWidth);
+    rows = RowsInVram(e.depthOffset, uint64_t(e.depthWidth) * 2, uint64_t(width) * 2, kScreenHeight);
+    return reinterpret_cast<uint16_t*>(Vram() + e.depthOffset);
+}
+
+// Looks at the depth buffer's visible area: all 0 or not.
+DepthKnown LookAtDepth() {
+    int width, rows;
+    const uint16_t* depth = DepthArea(width, rows);
+    for (int y = 0; y < rows; y++)
+        for (int x = 0; x < width; x++)
+            if (depth[size_t(y) * gEng.depthWidth + x] != 0) return kDepthNotAllZero;
+    return kDepthAllZero;
+}
+
+// The colour buffer and (when asked) the depth buffer, clipped to the visible screen,
+// to video memory and, when the scissor test is on, to the scissor rectangle. False
+// when there is nothing to draw on.
+bool MakeTarget(Target& t, bool withDepth) {
+    const Engine& e = gEng;
+    if (e.drawPsm != GU_PSM_8888 || e.drawOffset % 4 != 0 || e.drawWidth <= 0) {
+        WarnOnce(kDrawFormat, "only 32-bit draw buffers at 4-byte offsets are drawn on; drawing skipped");
+        return false;
+    }
+    t.color = reinterpret_cast<uint32_t*>(Vram() + e.drawOffset);
+    t.colorStride = e.drawWidth;
+    t.clipX0 = 0, t.clipY0 = 0;
+    t.clipX1 = std::min(kScreenWidth, e.drawWidth);
+    t.clipY1 = RowsInVram(e.drawOffset, uint64_t(e.drawWidth) * 4, uint64_t(t.clipX1) * 4, kScreenHeight);
+    t.depth = nullptr, t.depthStride = 0;
+    if (withDepth) {
+        t.depth = reinterpret_cast<uint16_t*>(Vram() + e.depthOffset);
+        t.depthStride = e.depthWidth;
+        t.clipX1 = std::min(t.clipX1, e.depthWidth);
+        t.clipY1 = std::min(t.clipY1, RowsInVram(e.depthOffset, uint64_t(e.depthWidth) * 2,
+                                                 uint64_t(t.clipX1) * 2, kScreenHeight));
+    }
+    if (e.enabled[GU_SCISSOR_TEST]) {
+        t.clipX0 = std::max(t.clipX0, e.scissorX), t.clipY0 = std::max(t.clipY0, e.scissorY);
+        t.clipX1 = std::min<int64_t>(t.clipX1, int64_t(e.scissorX) + e.scissorW);
+        t.clipY1 = std::min<int64_t>(t.clipY1, int64_t(e.scissorY) + e.scissorH);
+    }
+    return t.clipX0 < t.clipX1 && t.clipY0 < t.clipY1;
+}
+
+// The trace's number for a texture address: 0, 1, ... in order of first use.
+int TraceTextureId(const void* texels) {
+    auto it = std::find(gTraceTextures.begin(), gTraceTextures.end(), texels);
+    if (it != gTraceTextures.end()) return int(it - gTraceTextures.begin());
+    gTraceTextures.push_back(texels);
+    return int(gTraceTextures.size() - 1);
+}
+
+void Clear(int flags) {
+    if (TraceEnabled()) Trace("clear");
+    Engine& e = gEng;
+    Target t;
+    if ((flags & GU_COLOR_BUFFER_BIT) && MakeTarget(t, false)) {
+        for (int y = 0; y < t.clipY1; y++) std::fill_n(t.color + size_t(y) * t.colorStride, t.clipX1, e.clearColor);
+    }
+    if ((flags & GU_DEPTH_BUFFER_BIT) && DepthUsable()) {
+        int width, rows;
+        uint16_t* depth = DepthArea(width, rows);
+        for (int y = 0; y < rows; y++) std::fill_n(depth + size_t(y) * e.depthWidth, width, e.clearDepth);
+        e.depthKnown = e.clearDepth == 0 ? kDepthAllZero : kDepthNotAllZero;
+    }
+}
+
+void DrawArray(const uint32_t* a) {
+    int prim = int(a[0]), vtype = int(a[1]), count = int(a[2]);
+    const void* indices = GetPointer(a + 3);
+    const auto* vertices = static_cast<const uint8_t*>(GetPointer(a + 5));
+    if (prim != GU_SPRITES || indices) {
+        WarnOnce(kPrimitive, "only sprites without an index list are drawn; other primitives skipped");
+        return;
+    }
+    if (vtype != kSpriteFormat) {
+        WarnOnce(kPrimitive, "only 2D sprites with 16-bit texture coordinates and positions are drawn");
+        return;
+    }
+    if (!vertices || count < 2) return;
+
+    Engine& e = gEng;
+    PixelState st = {};
+    st.texture = e.enabled[GU_TEXTURE_2D];
+    st.constantColor = e.ambientColor;
+    st.alphaTest = e.enabled[GU_ALPHA_TEST];
+    st.alphaFunc = e.alphaFunc;
+    st.alphaRef = uint8_t(e.alphaRef);
+    st.alphaMask = uint8_t(e.alphaMask);
+    st.depthTest = e.enabled[GU_DEPTH_TEST] && DepthUsable();  // no depth buffer: nothing to test
+    st.depthFunc = e.depthFunc;
+    st.depthWrite = true;
+    st.blend = e.enabled[GU_BLEND];
+    if (st.blend && (e.blendOp != GU_ADD || e.blendSrc != GU_SRC_ALPHA || e.blendDst != GU_ONE_MINUS_SRC_ALPHA))
+        WarnOnce(kBlendMode, "only source-alpha blending is supported; drawn as source over");
+    if (st.texture && e.texFunc != GU_TFX_REPLACE)
+        WarnOnce(kTexFunction, "only the texture function 'replace' is supported; texels replace the colour");
+    Texture tex = {static_cast<const uint32_t*>(e.texels), e.texStride, e.texWidth, e.texHeight};
+    bool texUsable = e.texels && e.texPsm == GU_PSM_8888 && e.texStride > 0 &&
+                     reinterpret_cast<uintptr_t>(e.texels) % 4 == 0;
+    if (st.texture && !texUsable && e.texels)
+        WarnOnce(kTexFormat, "only 32-bit textures at 4-byte addresses are drawn; sprites skipped");
+    Target target;
+    bool drawable = MakeTarget(target, st.depthTest) && (!st.texture || texUsable);
+    if (drawable && st.depthTest && e.depthKnown == kDepthUnknown) e.depthKnown = LookAtDepth();
+
+    struct Vertex {
+        uint16_t u, v;
+        int16_t x, y;
+        uint16_t z;
+    };
+    static_assert(sizeof(Vertex) == 10);
+    for (int i = 0; i + 1 < count; i += 2) {
+        Vertex v[2];
+        std::memcpy(v, vertices + size_t(i) * sizeof(Vertex), sizeof v);
+        if (TraceEnabled()) {
+            Trace("sprite", "tex=%d u=%d,%d,%d,%d xy=%d,%d,%d,%d", st.texture ? TraceTextureId(e.texels) : -1,
+                  v[0].u, v[0].v, v[1].u, v[1].v, v[0].x, v[0].y, v[1].x, v[1].y);
+        }
+        Sprite s = {v[0].u, v[0].v, v[0].x, v[0].y, v[1].u, v[1].v, v[1].x, v[1].y, v[1].z};
+        if (st.depthTest && s.z != 0 && e.depthKnown == kDepthAllZero) e.depthKnown = kDepthUnknown;
+        if (!drawable) continue;
+        st.depthKnownZero = e.depthKnown == kDepthAllZero;
+        DrawSprite(target, tex, st, s);
+    }
+}
+
+void CopyImage(const uint32_t* a) {
+    int psm = int(a[0]), sx = int(a[1]), sy = int(a[2]), width = int(a[3]), height = int(a[4]);
+    int srcw = int(a[5]);
+    const auto* src = static_cast<const uint8_t*>(GetPointer(a + 6));
+    int dx = int(a[8]), dy = int(a[9]), destw = int(a[10]);
+    auto* dest = const_cast<uint8_t*>(static_cast<const uint8_t*>(GetPointer(a + 11)));
+    if (TraceEnabled()) Trace("copy", "src=%d,%d size=%d,%d dst=%d,%d", sx, sy, width, height, dx, dy);
+    if (width <= 0 || height <= 0 || !src || !dest) return;
+    int64_t bpp = psm == GU_PSM_8888 ? 4 : 2;
+    // A destination in video memory is cut to video memory, row by row.
+    bool clip = InVram(dest, 1);
+    uintptr_t vramLo = reinterpret_cast<uintptr_t>(Vram()), vramHi = vramLo + kVramBytes;
+    uintptr_t depthLo = vramLo + gEng.depthOffset;
+    uintptr_t depthHi = depthLo + (uint64_t(kScreenHeight - 1) * gEng.depthWidth + kScreenWidth) * 2;
+    for (int r = 0; r < height; r++) {
+        uintptr_t s0 = reinterpret_cast<uintptr_t>(src) + ((int64_t(sy) + r) * srcw + sx) * bpp;
+        uintptr_t d0 = reinterpret_cast<uintptr_t>(dest) + ((int64_t(dy) + r) * destw + dx) * bpp;
+        uintptr_t d1 = d0 + width * bpp;
+        if (clip) {
+            uintptr_t lo = std::max(d0, vramLo), hi = std::min(d1, vramHi);
+            if (lo >= hi) continue;
+            s0 += lo - d0, d0 = lo, d1 = hi;
+        }
+        if (gEng.hasDepth && d0 < depthHi && depthLo < d1) gEng.depthKnown = kDepthUnknown;
+        std::memmove(reinterpret_cast<void*>(d0), reinterpret_cast<const void*>(s0), d1 - d0);
+    }
+}
+
+// Carries out the commands of [p, end) in order.
+void Execute(const uint32_t* p, const uint32_t* end) {
+    Engine& e = gEng;
+    while (p < end) {
+        uint32_t op = p[0] & 0xFF, n = p[0] >> 8;
+        const uint32_t* a = p + 1;
+        if (op == 0 || op >= kOpCount || n != ArgWords(op) || n > size_t(end - a)) {
+            WarnOnce(kDamaged, "damaged display list: the rest of the batch was skipped");
+            return;
+        }
+        p = a + n;
+        switch (Op(op)) {
+            case kEnd: return;
+            case kData:
+                if (a[0] > size_t(end - p)) {
+                    WarnOnce(kDamaged, "damaged display list: the rest of the batch was skipped");
+                    return;
+                }
+                p += a[0];
+                break;
+            case kDrawBuffer:
+                e.drawPsm = int(a[0]);
+                e.drawOffset = uintptr_t(GetPointer(a + 1));
+                e.drawWidth = int(a[3]);
+                break;
+            case kDepthBuffer: {
+                uintptr_t offset = uintptr_t(GetPointer(a));
+                if (!e.hasDepth || offset != e.depthOffset || int(a[2]) != e.depthWidth) e.depthKnown = kDepthUnknown;
+                e.hasDepth = true;
+                e.depthOffset = offset;
+                e.depthWidth = int(a[2]);
+                break;
+            }
+            case kClear: Clear(int(a[0])); break;
+            case kClearColor: e.clearColor = a[0]; break;
+            case kClearDepth: e.clearDepth = uint16_t(a[0]); break;
+            case kScissor:
+                e.scissorX = int(a[0]), e.scissorY = int(a[1]), e.scissorW = int(a[2]), e.scissorH = int(a[3]);
+                break;
+            case kEnable:
+            case kDisable:
+                if (a[0] < GU_MAX_STATUS) e.enabled[a[0]] = op == kEnable;
+                break;
+            case kAlphaFunc: e.alphaFunc = int(a[0]), e.alphaRef = int(a[1]), e.alphaMask = int(a[2]); break;
+            case kDepthFunc: e.depthFunc = int(a[0]); break;
+            case kBlendFunc: e.blendOp = int(a[0]), e.blendSrc = int(a[1]), e.blendDst = int(a[2]); break;
+            case kTexMode: e.texPsm = int(a[0]); break;
+            case kTexFunc: e.texFunc = int(a[0]), e.texComponents = int(a[1]); break;
+            case kTexImage:
+                if (a[0] != 0) break;  // only level 0 is sampled
+                // Wrapping by a width above the line width would read past the buffer.
+                e.texStride = int(a[3]);
+                e.texWidth = FloorPower2(std::min(int(a[1]), e.texStride));
+                e.texHeight = FloorPower2(int(a[2]));
+                e.texels = GetPointer(a + 4);
+                break;
+            case kAmbientColor: e.ambientColor = a[0]; break;
+            case kDrawArray: DrawArray(a); break;
+            case kCopyImage: CopyImage(a); break;
+            case kIgnored: break;
+            case kOpCount: break;
+        }
+    }
+}
+
+}  // namespace
+
+void ResetTraceTextureIds() { gTraceTextures.clear(); }
+
+}  // namespace console::ge
+
+//----------------------------------------------------------------------------------
+// The GU library.
+
+using namespace console;
+using namespace console::ge;
+
+void* sceGeEdramGetAddr(void) { return Vram(); }
+
+unsigned int sceGeEdramGetSize(void) { return kVramBytes; }
+
+void sceGuInit(void) {
+    gLib = Library();
+    gEng = Engine();
+    std::fill(std::begin(gWarned), std::end(gWarned), false);
+    ResetTraceTextureIds();
+}
+
+void sceGuTerm(void) { gLib.start = gLib.cursor = gLib.end = nullptr; }
+
+void sceGuStart(int cid, void* list, unsigned int listBytes) {
+    (void)cid;  // every batch runs directly: there are no call or send lists
+    gLib.start = gLib.cursor = gLib.end = nullptr;
+    if (!list) {
+        WarnOnce(kNoList, "sceGuStart without a display list: no batch opened");
+        return;
+    }
+    auto first = (reinterpret_cast<uintptr_t>(list) + 3) & ~uintptr_t(3);
+    auto last = (reinterpret_cast<uintptr_t>(list) + listBytes) & ~uintptr_t(3);
+    gLib.listBytes = listBytes;
+    gLib.start = gLib.cursor = reinterpret_cast<uint32_t*>(first);
+    gLib.end = reinterpret_cast<uint32_t*>(std::max(first, last));
+    // Each batch begins by giving the engine the library's current buffers.
+    if (uint32_t* p = Put(kDrawBuffer, 4)) {
+        p[0] = uint32_t(gLib.drawPsm);
+        PutPointer(p + 1, reinterpret_cast<void*>(gLib.drawOffset));
+        p[3] = uint32_t(gLib.drawWidth);
+    }
+    if (!gLib.hasDepth) return;
+    if (uint32_t* p = Put(kDepthBuffer, 3)) {
+        PutPointer(p, reinterpret_cast<void*>(gLib.depthOffset));
+        p[2] = uint32_t(gLib.depthWidth);
+    }
+}
+
+int sceGuFinish(void) {
+    if (!gLib.start) return 0;
+    Emit(kEnd, {});
+    uint32_t* start = gLib.start;
+    uint32_t* end = gLib.cursor;
+    gLib.start = gLib.cursor = gLib.end = nullptr;
+    Execute(start, end);
+    return int((end - start) * 4);
+}
+
+int sceGuSync(int mode, int what) {
+    (void)mode, (void)what;  // a batch is complete when sceGuFinish returns
+    YieldPoint();
+    return 0;
+}
+
+void* sceGuGetMemory(int size) {
+    size_t words = (size_t(std::max(size, 0)) + 3) / 4;
+    uint32_t* p = Put(kData, 1);
+    if (!p) return nullptr;
+    if (size_t(gLib.end - gLib.cursor) < words) ListOverflow();
+    p[0] = uint32_t(words);
+    gLib.cursor += words;
+    return p + 1;
+}
+
+void sceGuDrawBuffer(int psm, void* fbp, int fbw) {
+    gLib.drawPsm = psm;
+    gLib.drawOffset = reinterpret_cast<uintptr_t>(fbp);
+    gLib.drawWidth = fbw;
+    if (uint32_t* p = Put(kDrawBuffer, 4)) {
+        p[0] = uint32_t(psm);
+        PutPointer(p + 1, fbp);
+        p[3] = uint32_t(fbw);
+    }
+}
+
+void sceGuDispBuffer(int width, int height, void* dispbp, int dispbw) {
+    (void)width, (void)height;  // the display always shows 480 x 272
+    gLib.dispOffset = reinterpret_cast<uintptr_t>(dispbp);
+    gLib.dispWidth = dispbw;
+}
+
+void sceGuDepthBuffer(void* zbp, int zbw) {
+    gLib.hasDepth = true;
+    gLib.depthOffset = reinterpret_cast<uintptr_t>(zbp);
+    gLib.depthWidth = zbw;
+    if (uint32_t* p = Put(kDepthBuffer, 3)) {
+        PutPointer(p, zbp);
+        p[2] = uint32_t(zbw);
+    }
+}
+
+// Points the display at the display buffer, or blanks it while the display is off.
+static void ShowDisplayBuffer() {
+    void* top = gLib.displayOn ? Vram() + gLib.dispOffset : nullptr;
+    sceDisplaySetFrameBuf(top, gLib.dispWidth, PSP_DISPLAY_PIXEL_FORMAT_8888, PSP_DISPLAY_SETBUF_NEXTFRAME);
+}
+
+void* sceGuSwapBuffers(void) {
+    std::swap(gLib.drawOffset, gLib.dispOffset);
+    if (TraceEnabled()) Trace("flip");
+    if (gLib.displayOn) ShowDisplayBuffer();
+    return reinterpret_cast<void*>(gLib.drawOffset);
+}
+
+int sceGuDisplay(int state) {
+    bool was = gLib.displayOn;
+    gLib.displayOn = state != GU_FALSE;
+    ShowDisplayBuffer();
+    return was ? GU_TRUE : GU_FALSE;
+}
+
+void sceGuClear(int flags) { Emit(kClear, {uint32_t(flags)}); }
+void sceGuClearColor(unsigned int color) { Emit(kClearColor, {color}); }
+void sceGuClearDepth(unsigned int depth) { Emit(kClearDepth, {depth}); }
+void sceGuOffset(unsigned int, unsigned int) { Emit(kIgnored, {}); }
+void sceGuViewport(int, int, int, int) { Emit(kIgnored, {}); }
+void sceGuDepthRange(int, int) { Emit(kIgnored, {}); }
+
+void sceGuScissor(int x, int y, int w, int h) {
+    Emit(kScissor, {uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h)});
+}
+
+void sceGuEnable(int state) { Emit(kEnable, {uint32_t(state)}); }
+void sceGuDisable(int state) { Emit(kDisable, {uint32_t(state)}); }
+
+void sceGuAlphaFunc(int func, int value, int mask) {
+    Emit(kAlphaFunc, {uint32_t(func), uint32_t(value), uint32_t(mask)});
+}
+
+void sceGuDepthFunc(int function) { Emit(kDepthFunc, {uint32_t(function)}); }
+void sceGuFrontFace(int) { Emit(kIgnored, {}); }
+void sceGuShadeModel(int) { Emit(kIgnored, {}); }
+void sceGuAmbientColor(unsigned int color) { Emit(kAmbientColor, {color}); }
+
+void sceGuBlendFunc(int op, int src, int dest, unsigned int srcfix, unsigned int destfix) {
+    Emit(kBlendFunc, {uint32_t(op), uint32_t(src), uint32_t(dest), srcfix, destfix});
+}
+
+void sceGuTexMode(int tpsm, int, int, int) { Emit(kTexMode, {uint32_t(tpsm)}); }
+void sceGuTexFunc(int tfx, int tcc) { Emit(kTexFunc, {uint32_t(tfx), uint32_t(tcc)}); }
+void sceGuTexFilter(int, int) { Emit(kIgnored, {}); }  // sampling is always nearest
+
+void sceGuTexImage(int mipmap, int width, int height, int tbw, const void* tbp) {
+    if (uint32_t* p = Put(kTexImage, 6)) {
+        p[0] = uint32_t(mipmap), p[1] = uint32_t(width), p[2] = uint32_t(height), p[3] = uint32_t(tbw);
+        PutPointer(p + 4, tbp);
+    }
+}
+
+// 2D sprites give texel coordinates as they are: the scale does not apply to them.
+void sceGuTexScale(float, float) { Emit(kIgnored, {}); }
+
+void sceGuDrawArray(int prim, int vtype, int count, const void* indices, const void* vertices) {
+    if (uint32_t* p = Put(kDrawArray, 7)) {
+        p[0] = uint32_t(prim), p[1] = uint32_t(vtype), p[2] = uint32_t(count);
+        PutPointer(p + 3, indices);
+        PutPointer(p + 5, vertices);
+    }
+}
+
+void sceGuCopyImage(int psm, int sx, int sy, int width, int height, int srcw, void* src, int dx, int dy,
+                    int destw, void* dest) {
+    if (uint32_t* p = Put(kCopyImage, 13)) {
+        p[0] = uint32_t(psm), p[1] = uint32_t(sx), p[2] = uint32_t(sy), p[3] = uint32_t(width);
+        p[4] = uint32_t(height), p[5] = uint32_t(srcw);
+        PutPointer(p + 6, src);
+        p[8] = uint32_t(dx), p[9] = uint32_t(dy), p[10] = uint32_t(destw);
+        PutPointer(p + 11, dest);
+    }
+}

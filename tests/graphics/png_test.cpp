@@ -1,0 +1,240 @@
+// PNG files: loading PngSuite against its reference decodings, refusing corrupt and
+// over-size files, and writing pictures that load back into the same pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "test_util.h"
+
+namespace {
+
+struct SuiteFile {
+    std::string name;
+    int width, height;
+    bool mustRefuse;
+};
+
+// The files of a suite's manifest: name, width, height, ..., expect_reject (column 8).
+std::vector<SuiteFile> Manifest(const std::string& refDir) {
+    std::vector<SuiteFile> files;
+    std::istringstream in(gfxtest::ReadFile(refDir + "/manifest.tsv"));
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) cols.push_back(field);
+        if (cols.size() < 8) continue;
+        bool mustRefuse = cols[7] == "1";  // such files may have "-" for their sizes
+        files.push_back({cols[0], mustRefuse ? 0 : std::stoi(cols[1]), mustRefuse ? 0 : std::stoi(cols[2]), mustRefuse});
+    }
+    return files;
+}
+
+// The picture's pixels as the bytes R, G, B, A, row after row.
+std::string PictureBytes(const Image* image) {
+    std::string bytes;
+    for (int y = 0; y < image->height; y++)
+        for (int x = 0; x < image->width; x++) {
+            Color c = image->pixels[y * image->bufferWidth + x];
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char((c >> shift) & 0xFF));
+        }
+    return bytes;
+}
+
+// Loads every file of a suite: the corrupt ones give null, the others exactly the
+// reference decoding in a buffer of power-of-two size.
+void CheckSuite(const std::string& suite) {
+    std::string dir = gfxtest::TestData(suite), refDir = gfxtest::TestData(suite + "-ref");
+    if (dir.empty() || refDir.empty()) GTEST_SKIP() << "test data folder " << suite << " is absent";
+    std::vector<SuiteFile> files = Manifest(refDir);
+    ASSERT_FALSE(files.empty());
+    int loaded = 0, refused = 0;
+    for (const SuiteFile& f : files) {
+        Image* image = loadImage((dir + "/" + f.name).c_str());
+        if (f.mustRefuse) {
+            EXPECT_EQ(image, nullptr) << f.name;
+            refused++;
+            if (image) freeImage(image);
+            continue;
+        }
+        ASSERT_NE(image, nullptr) << f.name;
+        EXPECT_EQ(image->width, f.width) << f.name;
+        EXPECT_EQ(image->height, f.height) << f.name;
+        EXPECT_GE(image->bufferWidth, f.width);
+        EXPECT_EQ(image->bufferWidth & (image->bufferWidth - 1), 0) << f.name;
+        EXPECT_EQ(image->bufferHeight & (image->bufferHeight - 1), 0) << f.name;
+        std::string stem = f.name.substr(0, f.name.size() - 4);
+        EXPECT_TRUE(PictureBytes(image) == gfxtest::ReadFile(refDir + "/" + stem + ".rgba")) << f.name;
+        freeImage(image);
+        loaded++;
+    }
+    std::printf("%s: %d files loaded as their references, %d refused\n", suite.c_str(), loaded, refused);
+}
+
+TEST(LoadImage, PngSuite) { CheckSuite("pngsuite"); }
+TEST(LoadImage, PngSuiteExtra) { CheckSuite("pngsuite-extra"); }
+
+// Every interlaced file (i*.png) decodes to the same pixels as its non-interlaced
+// partner, which lies beside it or in the main suite.
+TEST(LoadImage, InterlacedTwinsMatch) {
+    std::string extra = gfxtest::TestData("pngsuite-extra"), main = gfxtest::TestData("pngsuite");
+    std::string refDir = gfxtest::TestData("pngsuite-extra-ref");
+    if (extra.empty() || main.empty() || refDir.empty()) GTEST_SKIP() << "PngSuite test data folders are absent";
+    int twins = 0;
+    for (const SuiteFile& f : Manifest(refDir)) {
+        if (f.name[0] != 'i') continue;
+        std::string partner = extra + "/" + f.name.substr(1);
+        if (!gfxtest::FileExists(partner)) partner = main + "/" + f.name.substr(1);
+        Image* interlaced = loadImage((extra + "/" + f.name).c_str());
+        Image* plain = loadImage(partner.c_str());
+        ASSERT_NE(interlaced, nullptr) << f.name;
+        ASSERT_NE(plain, nullptr) << partner;
+        EXPECT_TRUE(PictureBytes(plain) == PictureBytes(interlaced)) << f.name;
+        freeImage(plain);
+        freeImage(interlaced);
+        twins++;
+    }
+    EXPECT_GE(twins, 30);
+}
+
+TEST(LoadImage, SizeLimitIs512) {
+    std::string dir = gfxtest::ScratchDir();
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    const Case cases[] = {{512, 512, true}, {513, 10, false}, {10, 513, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        std::vector<Color> pixels(size_t(c.width) * c.height, 0xFF336699);
+        std::string path = dir + "/size.png";
+        saveImage(path.c_str(), pixels.data(), c.width, c.height, c.width, 1);
+        Image* image = loadImage(path.c_str());
+        EXPECT_EQ(image != nullptr, c.loads) << c.width << "x" << c.height;
+        if (image) {
+            EXPECT_EQ(image->bufferWidth, c.width);
+            EXPECT_EQ(getPixelImage(c.width - 1, c.height - 1, image), 0xFF336699u);
+            freeImage(image);
+        }
+    }
+}
+
+TEST(LoadImage, FailuresGiveNull) {
+    std::string dir = gfxtest::ScratchDir();
+    EXPECT_EQ(loadImage((dir + "/missing.png").c_str()), nullptr);
+    EXPECT_EQ(loadImage(dir.c_str()), nullptr);  // a folder
+
+    // A file cut off in its image data: libpng's error after the pixel buffer exists.
+    std::vector<Color> pixels(64 * 64);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(i * 2654435761u);
+    std::string whole = dir + "/whole.png", cut = dir + "/cut.png";
+    saveImage(whole.c_str(), pixels.data(), 64, 64, 64, 1);
+    std::string bytes = gfxtest::ReadFile(whole);
+    ASSERT_GT(bytes.size(), 200u);
+    for (size_t keep : {size_t(0), size_t(8), size_t(30), bytes.size() / 2, bytes.size() - 13}) {
+        FILE* out = std::fopen(cut.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, keep, out);
+        std::fclose(out);
+        EXPECT_EQ(loadImage(cut.c_str()), nullptr) << "first " << keep << " bytes";
+    }
+}
+
+// The raw file: IHDR colour type and the first row's bytes, as libpng reads them back
+// without any transformation.
+struct RawPng {
+    int colorType = -1;
+    png_uint_32 width = 0, height = 0;
+    std::vector<unsigned char> firstRow;
+};
+
+RawPng ReadRaw(const std::string& path) {
+    RawPng raw;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return raw;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        int depth;
+        png_get_IHDR(png, info, &raw.width, &raw.height, &depth, &raw.colorType, nullptr, nullptr, nullptr);
+        raw.firstRow.resize(png_get_rowbytes(png, info));
+        png_read_row(png, raw.firstRow.data(), nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return raw;
+}
+
+TEST(SaveImage, WritesRgbOrRgba) {
+    std::string dir = gfxtest::ScratchDir();
+    const Color pixel = 0x80FF0000;  // alpha 0x80, blue 0xFF, green 0, red 0
+    for (int alpha : {0, 1}) {
+        std::string path = dir + "/pixel.png";
+        saveImage(path.c_str(), &pixel, 1, 1, 1, alpha);
+        RawPng raw = ReadRaw(path);
+        EXPECT_EQ(raw.colorType, alpha ? 6 : 2);
+        EXPECT_EQ(raw.width, 1u);
+        std::vector<unsigned char> expected = {0, 0, 0xFF};
+        if (alpha) expected.push_back(0x80);
+        EXPECT_EQ(raw.firstRow, expected);
+    }
+}
+
+// A picture saved and loaded again has the same pixels; without alpha, alpha 0xFF.
+TEST(SaveImage, RoundTripThroughLoadImage) {
+    std::string dir = gfxtest::ScratchDir();
+    Image* picture = createImage(37, 21);
+    gfxtest::FillRandom(picture, 99, false);
+    for (int alpha : {1, 0}) {
+        std::string path = dir + "/picture.png";
+        saveImage(path.c_str(), picture->pixels, picture->width, picture->height, picture->bufferWidth, alpha);
+        Image* loaded = loadImage(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->width, 37);
+        ASSERT_EQ(loaded->height, 21);
+        for (int y = 0; y < 21; y++)
+            for (int x = 0; x < 37; x++) {
+                Color expected = getPixelImage(x, y, picture) | (alpha ? 0 : 0xFF000000u);
+                ASSERT_EQ(getPixelImage(x, y, loaded), expected) << x << "," << y << " alpha " << alpha;
+            }
+        freeImage(loaded);
+    }
+    freeImage(picture);
+}
+
+// 480 x 272 from a frame buffer of 512-pixel lines: the 32 pixels past each line's
+// visible end are not written.
+TEST(SaveImage, FromAFrameBuffer) {
+    std::string dir = gfxtest::ScratchDir();
+    std::vector<Color> frame(512 * 272);
+    for (int y = 0; y < 272; y++)
+        for (int x = 0; x < 512; x++) frame[y * 512 + x] = x < 480 ? gfxtest::Background(x, y) : 0x00FFFFFF;
+    std::string path = dir + "/frame.png";
+    saveImage(path.c_str(), frame.data(), 480, 272, 512, 0);
+    Image* loaded = loadImage(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 480);
+    for (int y = 0; y < 272; y++)
+        for (int x = 0; x < 480; x++) ASSERT_EQ(getPixelImage(x, y, loaded), gfxtest::Background(x, y));
+    freeImage(loaded);
+}
+
+TEST(SaveImage, FailuresReturnQuietly) {
+    std::string dir = gfxtest::ScratchDir();
+    Color pixel = 0xFFFFFFFF;
+    std::string unwritable = dir + "/no-such-folder/out.png";
+    saveImage(unwritable.c_str(), &pixel, 1, 1, 1, 1);
+    EXPECT_FALSE(gfxtest::FileExists(unwritable));
+    // Sizes libpng refuses end through its error path: released, closed, returned.
+    saveImage((dir + "/zero.png").c_str(), &pixel, 0, 1, 1, 1);
+    saveImage((dir + "/negative.png").c_str(), &pixel, 1, -3, 1, 0);
+    EXPECT_EQ(loadImage((dir + "/zero.png").c_str()), nullptr);
+}
+
+}  // namespace
