@@ -255,8 +255,9 @@ int main(int argc, char* argv[]) {
     // The sound: the effects engine first (it starts the audio channels), then the music.
     WAV_Init();
     pickSound = WAV_Load("pick.wav");
+    if (!pickSound || !pickSound->sample) pspDebugScreenPrintf("Sound load failed: pick.wav\n");
     MP3_Init(1);
-    MP3_Load("bgm.mp3");
+    if (!MP3_Load("bgm.mp3")) pspDebugScreenPrintf("Music load failed: bgm.mp3\n");
     MP3_Play();
 
     titleImage = loadImage("title.png");

@@ -1,0 +1,169 @@
+// Broken assets end to end: each of the seven files missing, empty, truncated,
+// corrupted in the middle, of the wrong kind or over-size. The game must name what
+// failed in one line, keep running to --max-frames with exit status 0, and still play.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "game_run.h"
+#include "player.h"
+
+namespace e2e {
+namespace {
+
+enum class Damage { Missing, Empty, Truncated, Corrupted, Text, Replaced, Huge };
+
+struct BadAsset {
+    const char* name;
+    const char* asset;
+    Damage damage;
+    const char* replacement;  // for Replaced: a file of tests/e2e/data or tests/mp3/data
+    const char* expected;     // a line the player sees (stderr or stdout), or "" for none
+};
+
+std::string ExeDir() { return Executable().substr(0, Executable().rfind('/')); }
+
+// Makes a folder with every asset, the named one damaged.
+std::string Prepare(const BadAsset& c) {
+    std::string dir = testing::TempDir() + "tw-bad-" + c.name;
+    std::string file = dir + "/" + c.asset;
+    Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + ExeDir() + "'/*.png '" + ExeDir() + "'/*.mp3 '" +
+          ExeDir() + "'/*.wav '" + dir + "/'");
+    std::string src = std::string(TW_SOURCE_DIR) + "/tests/";
+    switch (c.damage) {
+        case Damage::Missing: Shell("rm -f '" + file + "'"); break;
+        case Damage::Empty: Shell(": > '" + file + "'"); break;
+        case Damage::Truncated: Shell("truncate -s $(( $(stat -c %s '" + file + "') / 2 )) '" + file + "'"); break;
+        case Damage::Corrupted: {
+            // 64 bytes in the middle turned to garbage
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(0, std::ios::end);
+            long size = long(f.tellg());
+            f.seekp(size / 2);
+            for (int i = 0; i < 64; i++) f.put(char(0xA5 ^ i));
+            break;
+        }
+        case Damage::Text: std::ofstream(file) << "This is not what you think it is.\n"; break;
+        case Damage::Replaced: Shell("cp '" + src + c.replacement + "' '" + file + "'"); break;
+        case Damage::Huge:  // about 50 MB of the tune over and over
+            Shell("for i in $(seq 43); do cat '" + ExeDir() + "/bgm.mp3'; done > '" + file + "'");
+            break;
+    }
+    return dir;
+}
+
+std::string WinScript() {
+    std::string script;
+    Shell("cat '" + std::string(TW_SOURCE_DIR) + "/examples/win.script'", &script);
+    return script;
+}
+
+// The frames of the demo game with good assets: the timing every playable run repeats.
+const std::vector<uint64_t>& BaselineFlips() {
+    static std::vector<uint64_t> flips = [] {
+        std::vector<uint64_t> v;
+        for (const Frame& f : RunGame(WinScript(), 700).frames) v.push_back(f.vblank);
+        return v;
+    }();
+    return flips;
+}
+
+class BadAssets : public testing::TestWithParam<BadAsset> {};
+
+TEST_P(BadAssets, NameTheFaultAndKeepPlaying) {
+    const BadAsset& c = GetParam();
+    std::string dir = Prepare(c);
+    bool titleLost = std::string(c.asset) == "title.png" && std::string(c.expected) != "";
+    GameRun run;
+    if (titleLost) {
+        // No title: play starts at once; one RIGHT press is one travel of 18 frames.
+        Player player(false, "", dir);
+        uint64_t pressed = player.Press("RIGHT");
+        run = player.Replay(100);
+        size_t travel = 0;
+        for (const Frame& f : run.frames) travel += f.vblank >= pressed;
+        EXPECT_EQ(travel, 18u) << "the game still plays";
+    } else {
+        run = RunGame(WinScript(), 700, "", dir);
+        std::vector<uint64_t> flips;
+        for (const Frame& f : run.frames) flips.push_back(f.vblank);
+        EXPECT_EQ(flips, BaselineFlips()) << "the demo game plays frame for frame as with good assets";
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string seen = run.err + run.out;
+    if (*c.expected) {
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in:\n" << seen;
+    }
+    for (const char* failure : {"Image load failed", "Music load failed", "Sound load failed"}) {
+        bool mine = std::string(c.expected).rfind(failure, 0) == 0;
+        if (!mine) {
+            EXPECT_EQ(seen.find(failure), std::string::npos) << "an unexpected failure line:\n" << seen;
+        }
+    }
+    for (const char* report : {"Sanitizer", "runtime error"}) EXPECT_EQ(seen.find(report), std::string::npos) << seen;
+    Shell("rm -rf '" + dir + "'");
+}
+
+std::vector<BadAsset> Cases() {
+    std::vector<BadAsset> cases;
+    struct Picture {
+        const char* file;
+        const char* line;
+        const char* id;
+    };
+    const Picture pictures[] = {
+        {"title.png", "Image load failed!", "Title"},
+        {"gbackground.png", "Image load failed: gbackground.png", "Background"},
+        {"lockmech.png", "Image load failed: lockmech.png", "Pin"},
+        {"lockpick.png", "Image load failed: lockpick.png", "Pick"},
+        {"lock.png", "Image load failed: lock.png", "Lock"},
+    };
+    static std::vector<std::string> names;  // the cases point into these
+    names.reserve(64);
+    auto add = [&](std::string name, const char* asset, Damage d, const char* replacement, const char* expected) {
+        names.push_back(std::move(name));
+        cases.push_back({names.back().c_str(), asset, d, replacement, expected});
+    };
+    for (const Picture& p : pictures) {
+        std::string id = p.id;
+        add(id + "Missing", p.file, Damage::Missing, "", p.line);
+        add(id + "Empty", p.file, Damage::Empty, "", p.line);
+        add(id + "Truncated", p.file, Damage::Truncated, "", p.line);
+        add(id + "Corrupted", p.file, Damage::Corrupted, "", p.line);
+        add(id + "Text", p.file, Damage::Text, "", p.line);
+        add(id + "TooWide", p.file, Damage::Replaced, "e2e/data/wide513.png", p.line);
+        add(id + "Grey", p.file, Damage::Replaced, "e2e/data/grey.png", "");  // these load
+        add(id + "Rgba16", p.file, Damage::Replaced, "e2e/data/rgba16.png", "");
+        add(id + "Interlaced", p.file, Damage::Replaced, "e2e/data/interlaced.png", "");
+    }
+    add("MusicMissing", "bgm.mp3", Damage::Missing, "", "Music load failed: bgm.mp3");
+    add("MusicEmpty", "bgm.mp3", Damage::Empty, "", "");
+    add("MusicTruncated", "bgm.mp3", Damage::Truncated, "", "");
+    add("MusicCorrupted", "bgm.mp3", Damage::Corrupted, "", "");
+    add("MusicText", "bgm.mp3", Damage::Text, "", "");
+    add("MusicOtherRate", "bgm.mp3", Damage::Replaced, "mp3/data/tone_stereo_576.mp3", "");
+    add("MusicHuge", "bgm.mp3", Damage::Huge, "", "");
+    add("SoundMissing", "pick.wav", Damage::Missing, "", "Sound load failed: pick.wav");
+    add("SoundEmpty", "pick.wav", Damage::Empty, "", "Sound load failed: pick.wav");
+    add("SoundTruncated", "pick.wav", Damage::Truncated, "", "Sound load failed: pick.wav");
+    add("SoundCorrupted", "pick.wav", Damage::Corrupted, "", "");
+    add("SoundText", "pick.wav", Damage::Text, "", "Sound load failed: pick.wav");
+    add("SoundStereo", "pick.wav", Damage::Replaced, "e2e/data/stereo.wav", "Sound load failed: pick.wav");
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, BadAssets, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<BadAsset>& param) { return std::string(param.param.name); });
+
+// A missing sound also gets MikMod's own report on standard output.
+TEST(BadAssetsSound, MissingSoundPrintsMikModsReport) {
+    BadAsset c{"SoundReport", "pick.wav", Damage::Missing, "", ""};
+    std::string dir = Prepare(c);
+    GameRun run = RunGame("0 -\n", 30, "", dir);
+    EXPECT_NE(run.out.find("_mm_critical 0\n_mm_errno 1\nCould not open requested file\n"), std::string::npos) << run.out;
+    Shell("rm -rf '" + dir + "'");
+}
+
+}  // namespace
+}  // namespace e2e
