@@ -15,8 +15,11 @@
 
 #include "mp3player_state.h"
 
-// The file's length must leave room for the decoder's guard bytes in an int.
-static constexpr SceOff kMaxTuneBytes = 0x7FFFFFFF - MAD_BUFFER_GUARD;
+// The largest tune held: the console has 24 MiB of user memory in all, and a tune
+// larger than this would not fit beside the pictures and the rest; the console's heap
+// refuses it, so we refuse it the same way. (It also keeps the length, with the
+// decoder's guard bytes, well inside an int.)
+static constexpr SceOff kMaxTuneBytes = 16 * 1024 * 1024;
 
 //----------------------------------------------------------------------------------
 // Module state. The main thread and the channel's thread share the scalars as single
@@ -76,9 +79,8 @@ int MP3_Load(const char* path) {
     if (fd <= 0) return 0;
     SceOff end = sceIoLseek(fd, 0, PSP_SEEK_END);
     sceIoLseek(fd, 0, PSP_SEEK_SET);
-    // A failed seek, or a length that an int cannot hold with the guard bytes, is
-    // refused as an allocation failure: cut to 32 bits it would make a buffer
-    // smaller than the read into it.
+    // A failed seek, or a tune larger than the console's memory can hold, is refused
+    // as an allocation failure.
     unsigned char* buffer = nullptr;
     if (end >= 0 && end <= kMaxTuneBytes)
         buffer = static_cast<unsigned char*>(malloc(static_cast<size_t>(end) + MAD_BUFFER_GUARD));

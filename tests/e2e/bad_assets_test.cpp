@@ -143,7 +143,7 @@ std::vector<BadAsset> Cases() {
     add("MusicCorrupted", "bgm.mp3", Damage::Corrupted, "", "");
     add("MusicText", "bgm.mp3", Damage::Text, "", "");
     add("MusicOtherRate", "bgm.mp3", Damage::Replaced, "mp3/data/tone_stereo_576.mp3", "");
-    add("MusicHuge", "bgm.mp3", Damage::Huge, "", "");
+    add("MusicHuge", "bgm.mp3", Damage::Huge, "", "Music load failed: bgm.mp3");  // "Error allocing" too
     add("SoundMissing", "pick.wav", Damage::Missing, "", "Sound load failed: pick.wav");
     add("SoundEmpty", "pick.wav", Damage::Empty, "", "Sound load failed: pick.wav");
     add("SoundTruncated", "pick.wav", Damage::Truncated, "", "Sound load failed: pick.wav");
