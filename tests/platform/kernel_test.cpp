@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                            sceKernelDelayThread(500000);  // 0.5 s: 29.97 blanks
                            Log(std::to_string(sceDisplayGetVcount() - before));
                        },
-                       "29"}));
+                       "29"}),
+    [](const testing::TestParamInfo<SchedulingCase>& param) { return "Case" + std::to_string(param.index); });
 
 // The argument block is copied when the thread starts.
 int ReadsArgs(SceSize size, void* argp) {

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptFaults,
                                          BadScript{"7\n", "play.script:1: no buttons"},
                                          BadScript{"1 - UP\n", "play.script:1: '-' holds no button"},
                                          BadScript{"-3 UP\n", "play.script:1: '-3' is not a frame"},
-                                         BadScript{"1 start\n", "play.script:1: unknown button 'start'"}));
+                                         BadScript{"1 start\n", "play.script:1: unknown button 'start'"}),
+                         [](const testing::TestParamInfo<BadScript>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
 
 }  // namespace
