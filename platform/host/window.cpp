@@ -1,0 +1,417 @@
+// The window back-end: the console's screen in a desktop window, its controller on
+// the keyboard and on any game controller, its sound on the default sound device, and
+// the console's leave dialog. Rests on SDL2; the core's clock (the wall clock) paces
+// the game, never the monitor.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "console.h"
+#include "pspctrl.h"
+#include "window_input.h"
+#include "window_overlay.h"
+#include "window_snapshot.h"
+
+namespace console {
+namespace {
+
+using namespace window;
+
+constexpr int kLineWidth = 512;             // the console's frame buffer line
+constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
+constexpr int kEndPollMilliseconds = 100;   // how soon the loop sees the console end
+constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
+constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
+
+// The picture handed over at the vertical blanks, waiting for the event loop.
+struct Stage {
+    std::mutex mutex;
+    uint32_t pixels[kPictureWidth * kPictureHeight] = {};
+    bool fresh = false;
+};
+
+// Everything the back-end owns. The event loop (the process's main thread) alone
+// touches the SDL objects and `held`; the console's threads meet it through the stage,
+// the atomics and SDL's thread-safe calls (SDL_PushEvent, the audio queue).
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_AudioDeviceID audio = 0;
+    bool controllers = false;  // the controller subsystem is up
+    std::vector<SDL_GameController*> pads;
+    Uint32 wakeEvent = 0;  // our user event: a new picture is staged
+
+    uint32_t shown[kPictureWidth * kPictureHeight] = {};  // the game's picture on show
+    uint32_t composed[kPictureWidth * kPictureHeight] = {};
+    bool redraw = true;
+    bool fullscreen = false;
+    bool leaving = false;  // the user confirmed leaving; the exit callback is running
+    Held held;
+
+    std::atomic<bool> open{false};
+    std::atomic<bool> wakePending{false};
+    std::atomic<bool> dialog{false};  // the leave dialog is open: the game sees nothing
+    std::atomic<uint32_t> buttons{0};
+};
+
+Stage gStage;
+Window gWin;
+
+//----------------------------------------------------------------------------------
+// Opening and closing.
+
+// The largest whole scale at which the picture fits the display's usable area.
+int FittingScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+    int scale = std::min(usable.w / kPictureWidth, (usable.h - kTitleBarAllowance) / kPictureHeight);
+    return std::max(scale, 1);
+}
+
+// True when SDL found no display and fell back to a driver that shows nothing; a
+// driver the user asked for by name (SDL_VIDEODRIVER) is taken as meant.
+bool InvisibleVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return invisible && !(asked && std::strcmp(asked, driver) == 0);
+}
+
+bool OpenVideo(const Options& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
+        return false;
+    }
+    if (InvisibleVideoDriver()) {
+        Report("display", "cannot open a window (no display found); run with --headless");
+        return false;
+    }
+    int scale = options.scale > 0 ? options.scale : FittingScale();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    gWin.window = SDL_CreateWindow("Tumblerwerk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kPictureWidth * scale, kPictureHeight * scale, flags);
+    if (gWin.window) gWin.renderer = SDL_CreateRenderer(gWin.window, -1, 0);  // no vsync
+    if (gWin.renderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        gWin.texture = SDL_CreateTexture(gWin.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                         kPictureWidth, kPictureHeight);
+    }
+    if (!gWin.texture) {
+        Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
+        return false;
+    }
+    // The picture's alpha means nothing to the display: copy, don't blend.
+    SDL_SetTextureBlendMode(gWin.texture, SDL_BLENDMODE_NONE);
+    // Whole-number scaling with black bars, in the renderer's own (HiDPI) pixels.
+    SDL_RenderSetLogicalSize(gWin.renderer, kPictureWidth, kPictureHeight);
+    SDL_RenderSetIntegerScale(gWin.renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(gWin.window, kPictureWidth, kPictureHeight);
+    gWin.fullscreen = options.fullscreen;
+    SDL_ShowCursor(gWin.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    return true;
+}
+
+// Controllers come and go through hot-plug events, those present at start included.
+// SDL reads extra mappings (SDL_GAMECONTROLLERCONFIG, SDL_GAMECONTROLLERCONFIG_FILE)
+// as the subsystem starts.
+void OpenControllers() {
+    gWin.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!gWin.controllers) Report("controller", "no game controllers (%s); keyboard only", SDL_GetError());
+}
+
+void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Report("audio", "no sound device (%s), running silent", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = nullptr;  // queued: the console's audio hardware pushes its periods
+    SDL_AudioSpec have{};
+    gWin.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if need be
+    if (gWin.audio == 0) {
+        Report("audio", "no sound device (%s), running silent", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(gWin.audio, 0);
+}
+
+void WindowClose();
+
+bool WindowOpen(const Options& options) {
+    if (SDL_Init(0) != 0) {
+        Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
+        return false;
+    }
+    if (!OpenVideo(options)) {
+        WindowClose();
+        return false;
+    }
+    gWin.wakeEvent = SDL_RegisterEvents(1);
+    OpenControllers();
+    OpenAudio();
+    std::memset(gStage.pixels, 0, sizeof gStage.pixels);
+    std::memset(gWin.shown, 0, sizeof gWin.shown);
+    gWin.redraw = true;
+    gWin.leaving = false;
+    gWin.held = Held();
+    gWin.dialog = false;
+    gWin.buttons = 0;
+    gWin.open = true;
+    return true;
+}
+
+void WindowClose() {
+    gWin.open = false;
+    if (gWin.audio) SDL_CloseAudioDevice(gWin.audio);
+    gWin.audio = 0;
+    for (SDL_GameController* pad : gWin.pads) SDL_GameControllerClose(pad);
+    gWin.pads.clear();
+    if (gWin.texture) SDL_DestroyTexture(gWin.texture);
+    if (gWin.renderer) SDL_DestroyRenderer(gWin.renderer);
+    if (gWin.window) SDL_DestroyWindow(gWin.window);
+    gWin.texture = nullptr;
+    gWin.renderer = nullptr;
+    gWin.window = nullptr;
+    SDL_Quit();
+}
+
+//----------------------------------------------------------------------------------
+// The console's side: called at vertical blanks and audio periods, on its threads.
+
+// Stages the picture; wakes the event loop only when it differs from the last one, so
+// a still screen costs one comparison a blank and no drawing.
+void WindowPresent(const uint32_t* pixels, uint64_t) {
+    static const uint32_t kBlackLine[kPictureWidth] = {};
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(gStage.mutex);
+        for (int y = 0; y < kPictureHeight; y++) {
+            const uint32_t* from = pixels ? pixels + y * kLineWidth : kBlackLine;
+            uint32_t* to = gStage.pixels + y * kPictureWidth;
+            if (std::memcmp(to, from, sizeof kBlackLine) != 0) {
+                std::memcpy(to, from, sizeof kBlackLine);
+                changed = true;
+            }
+        }
+        gStage.fresh = gStage.fresh || changed;
+    }
+    if (changed && gWin.open && !gWin.wakePending.exchange(true)) {
+        SDL_Event event{};
+        event.type = gWin.wakeEvent;
+        SDL_PushEvent(&event);
+    }
+}
+
+uint32_t WindowSample(uint64_t) { return gWin.dialog ? 0 : gWin.buttons.load(); }
+
+void WindowAudio(const int16_t* frames, int count) {
+    if (!gWin.audio) return;
+    if (SDL_GetQueuedAudioSize(gWin.audio) / 4 > Uint32(kMaxQueuedFrames)) return;
+    SDL_QueueAudio(gWin.audio, frames, Uint32(count) * 4);
+}
+
+int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
+
+//----------------------------------------------------------------------------------
+// The event loop's side.
+
+void PublishButtons() { gWin.buttons = Visible(gWin.held); }
+
+// ReadKeys and ReadPads take in what is held; the caller publishes once it has
+// decided what to swallow, so the game never glimpses a swallowed button.
+void ReadKeys() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    uint32_t raw = 0;
+    for (int code = 0; code < count; code++)
+        if (state[code]) raw |= KeyButton(SDL_Scancode(code));
+    UpdateKeys(gWin.held, raw);
+}
+
+void ReadPads() {
+    uint32_t raw = 0;
+    for (SDL_GameController* pad : gWin.pads) {
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++)
+            if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b)))
+                raw |= PadButton(SDL_GameControllerButton(b));
+        raw |= StickButtons(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    }
+    UpdatePads(gWin.held, raw);
+}
+
+void AddPad(int deviceIndex) {
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (SDL_GameController* pad : gWin.pads)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) gWin.pads.push_back(pad);
+    else Report("controller", "cannot open %s (%s)", SDL_GameControllerNameForIndex(deviceIndex), SDL_GetError());
+}
+
+void RemovePad(SDL_JoystickID id) {
+    for (size_t i = 0; i < gWin.pads.size(); i++) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gWin.pads[i])) == id) {
+            SDL_GameControllerClose(gWin.pads[i]);
+            gWin.pads.erase(gWin.pads.begin() + long(i));
+            break;
+        }
+    }
+    ReadPads();
+    PublishButtons();
+}
+
+void OpenDialog() {
+    gWin.dialog = true;
+    gWin.redraw = true;
+}
+
+// Back to the game; what was held meanwhile stays hidden until let go.
+void CloseDialog() {
+    SwallowAll(gWin.held);
+    PublishButtons();
+    gWin.dialog = false;
+    gWin.redraw = true;
+}
+
+// The user confirmed leaving: the game's exit callback ends it. A game with no exit
+// callback, or a second confirmation while the first is still unanswered, ends the
+// console directly.
+void ConfirmLeave() {
+    CloseDialog();
+    if (gWin.leaving || !RequestExitCallback()) {
+        Shutdown(0);
+        return;
+    }
+    gWin.leaving = true;
+}
+
+void ToggleFullscreen() {
+    gWin.fullscreen = !gWin.fullscreen;
+    SDL_SetWindowFullscreen(gWin.window, gWin.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(gWin.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    gWin.redraw = true;
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return;
+    SDL_Scancode code = key.keysym.scancode;
+    bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
+        ToggleFullscreen();
+        if (enter) gWin.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
+    } else if (code == SDL_SCANCODE_F12) {
+        SaveSnapshot(gWin.shown);
+    } else if (gWin.dialog) {
+        if (enter) ConfirmLeave();
+        if (code == SDL_SCANCODE_ESCAPE) CloseDialog();
+    } else if (code == SDL_SCANCODE_ESCAPE) {
+        OpenDialog();
+    }
+}
+
+void OnPadButtonDown(SDL_GameControllerButton button) {
+    if (gWin.dialog) {
+        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_START) ConfirmLeave();
+        if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_GUIDE) CloseDialog();
+    } else if (button == SDL_CONTROLLER_BUTTON_GUIDE) {
+        OpenDialog();
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    if (event.type == gWin.wakeEvent) {
+        gWin.wakePending = false;
+        std::lock_guard<std::mutex> lock(gStage.mutex);
+        if (gStage.fresh) {
+            std::memcpy(gWin.shown, gStage.pixels, sizeof gWin.shown);
+            gStage.fresh = false;
+            gWin.redraw = true;
+        }
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT:  // the window's close button (or an interrupt): leave at once
+            ConfirmLeave();
+            break;
+        case SDL_KEYDOWN:
+            ReadKeys();
+            OnKeyDown(event.key);
+            PublishButtons();
+            break;
+        case SDL_KEYUP:
+            ReadKeys();
+            PublishButtons();
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            AddPad(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            RemovePad(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            ReadPads();
+            OnPadButtonDown(SDL_GameControllerButton(event.cbutton.button));
+            PublishButtons();
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            ReadPads();
+            PublishButtons();
+            break;
+        case SDL_WINDOWEVENT:
+            gWin.redraw = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Render() {
+    const uint32_t* picture = gWin.shown;
+    if (gWin.dialog) {
+        std::memcpy(gWin.composed, gWin.shown, sizeof gWin.composed);
+        DrawLeaveDialog(gWin.composed);
+        picture = gWin.composed;
+    }
+    SDL_UpdateTexture(gWin.texture, nullptr, picture, kPictureWidth * 4);
+    SDL_SetRenderDrawColor(gWin.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gWin.renderer);
+    SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
+    SDL_RenderPresent(gWin.renderer);
+    gWin.redraw = false;
+}
+
+// Waits for events (no busy waiting) and draws only when something changed.
+void WindowRun() {
+    while (!Ended()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kEndPollMilliseconds)) {
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+        }
+        if (gWin.redraw) Render();
+    }
+}
+
+const Backend kWindow = {
+    "window", WindowOpen, WindowPresent, WindowSample, WindowAudio, WindowQueued, WindowRun, WindowClose, true,
+};
+
+}  // namespace
+
+const Backend* WindowBackend() { return &kWindow; }
+
+}  // namespace console

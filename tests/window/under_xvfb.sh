@@ -1,0 +1,4 @@
+#!/bin/sh
+# Runs a command under a virtual X server; exit status 77 (skipped) without xvfb-run.
+command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run not found: skipped"; exit 77; }
+exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$@"
