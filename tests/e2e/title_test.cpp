@@ -2,6 +2,8 @@
 // and a missing title picture is reported and skipped.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "game_run.h"
@@ -12,7 +14,8 @@ namespace {
 
 // A folder holding copies of the assets, less the named ones.
 std::string AssetsWithout(const std::vector<std::string>& missing) {
-    std::string dir = testing::TempDir() + "tw-assets-" + std::to_string(std::rand());
+    static int made = 0;  // one folder per call, and per process: ctest runs tests side by side
+    std::string dir = testing::TempDir() + "tw-assets-" + std::to_string(getpid()) + "-" + std::to_string(made++);
     std::string exeDir = Executable().substr(0, Executable().rfind('/'));
     Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + exeDir + "'/*.png '" + exeDir + "'/*.mp3 '" +
           exeDir + "'/*.wav '" + dir + "/' 2>/dev/null");
