@@ -39,7 +39,8 @@ uint32_t ReadLe32(const unsigned char* p) {
 
 // MikMod's WAV loader trusts the file's layout: a "data" chunk longer than the rest
 // of the file, or a format with no channels, gives a broken sample that crashes the
-// program when played or freed. Walks the chunks as that loader does (no pad bytes)
+// program when played or freed, and a chunk length that wraps its 32-bit position
+// round makes it loop for ever. Walks the chunks as that loader does (no pad bytes)
 // and names such a problem; null when there is none, or when the file is not one
 // MikMod reads at all (MikMod then refuses or reports it itself).
 const char* UnsafeLayout(const char* filename) {
@@ -65,6 +66,13 @@ const char* UnsafeLayout(const char* filename) {
                 }
             } else if (std::memcmp(chunk, "data", 4) == 0) {
                 if (length > static_cast<uint32_t>(size - body)) problem = "its data runs past the end of the file";
+                break;
+            }
+            // MikMod finds the next chunk at position plus length in 32 bits: a length
+            // that wraps that sum round lands on an earlier chunk, and its loader then
+            // walks the same chunks for ever.
+            if (static_cast<uint64_t>(body) + length > UINT32_MAX) {
+                problem = "a chunk runs past the end of the file";
                 break;
             }
             offset = body + static_cast<long>(length);

@@ -36,6 +36,10 @@ bool readPng(FILE* file, Image* image) {
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 0);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND shape the pixels; every other chunk is
+    // skipped unread. libpng would otherwise allocate and clear whatever length a text
+    // or profile chunk claims (up to 2 GiB) before finding the file too short.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;

@@ -499,8 +499,9 @@ void sceKernelExitGame(void) {
 }
 
 void sceKernelDcacheWritebackInvalidateAll(void) {
-    // Host memory is coherent; a fence orders the processor's writes before the engine's reads.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Host memory is coherent; passing through the kernel's lock orders the processor's
+    // writes before the engine's reads (and is a platform call like any other).
+    Lock lock = Enter();
 }
 
 namespace console {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,20 @@ std::vector<uint8_t> NoChannels() {
     return b;
 }
 
+// A chunk between the format and the data whose length takes MikMod's 32-bit
+// position round to the chunk itself: its loader would read that chunk for ever.
+std::vector<uint8_t> ChunkLengthWraps() {
+    const std::vector<uint8_t> good = GoodWavBytes();
+    constexpr size_t kAfterFormat = 12 + 8 + 16;  // RIFF header, "fmt " chunk
+    std::vector<uint8_t> b(good.size() + 8);
+    std::copy(good.begin(), good.begin() + kAfterFormat, b.begin());
+    std::memcpy(b.data() + kAfterFormat, "junk", 4);
+    PutLe32(b, kAfterFormat + 4, uint32_t(0) - 8u);  // body + length = the chunk's start + 2^32
+    std::copy(good.begin() + kAfterFormat, good.end(), b.begin() + kAfterFormat + 8);
+    PutLe32(b, 4, uint32_t(b.size() - 8));
+    return b;
+}
+
 class EffectsBadFile : public testing::TestWithParam<BadFile> {};
 
 TEST_P(EffectsBadFile, GivesAHandleWithoutSampleAndOneLine) {
@@ -152,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectsBadFile,
                                          BadFile{"cut_in_header", CutInHeader, MMERR_UNKNOWN_WAVE_TYPE},
                                          BadFile{"cut_in_data", CutInData, -1},
                                          BadFile{"data_length_past_end", DataLengthPastEnd, -1},
-                                         BadFile{"no_channels", NoChannels, -1}),
+                                         BadFile{"no_channels", NoChannels, -1},
+                                         BadFile{"chunk_length_wraps", ChunkLengthWraps, -1}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 //----------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // PNG files: loading PngSuite against its reference decodings, refusing corrupt and
-// over-size files, and writing pictures that load back into the same pixels.
+// over-size files and huge chunk claims (without taking the memory), and writing
+// pictures that load back into the same pixels.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <sstream>
@@ -143,6 +145,42 @@ TEST(LoadImage, FailuresGiveNull) {
         EXPECT_EQ(loadImage(cut.c_str()), nullptr) << "first " << keep << " bytes";
     }
 }
+
+// The most memory this process has held so far, in bytes.
+long PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// A tiny file whose ancillary chunk after IHDR claims nearly 2 GiB and is cut short:
+// refused without that memory ever being taken (libpng would allocate and clear the
+// claimed length for such chunks before finding the file too short). One chunk name
+// per case, so that CTest runs each in a process of its own, with its own peak.
+class HugeChunkClaim : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HugeChunkClaim, TakesNoMemory) {
+    std::string dir = gfxtest::ScratchDir();
+    Color pixels[16] = {};
+    std::string whole = dir + "/whole.png";
+    saveImage(whole.c_str(), pixels, 4, 4, 4, 1);
+    const std::string bytes = gfxtest::ReadFile(whole);
+    constexpr size_t kAfterIhdr = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, name, data, CRC
+    ASSERT_GT(bytes.size(), kAfterIhdr);
+    const std::string claim = std::string("\x7f\xff\xff\xff", 4) + GetParam() + std::string("Tx\0\x78\x9c", 5);
+    const std::string path = dir + "/claim.png";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, kAfterIhdr, out);
+    std::fwrite(claim.data(), 1, claim.size(), out);
+    std::fclose(out);
+    const long before = PeakResidentBytes();
+    EXPECT_EQ(loadImage(path.c_str()), nullptr);
+    EXPECT_LT(PeakResidentBytes() - before, 256L * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadImage, HugeChunkClaim,
+                         ::testing::Values("tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"));
 
 // The raw file: IHDR colour type and the first row's bytes, as libpng reads them back
 // without any transformation.
