@@ -117,6 +117,21 @@ Library gLib;
 Engine gEng;
 std::vector<const void*> gTraceTextures;  // index = the texture's number in the trace
 
+// A blit arrives as vertical strips side by side, each in its own draw command. A run
+// of such strips, drawn as one sprite, gives the same pixels (each pixel depends only
+// on its texel and its old value, and the strips do not overlap) and lets the
+// rasteriser walk whole rows: the scene benchmark measured the background 1.4 and the
+// lock front 1.75 times as fast that way. The run is drawn when a sprite does not
+// continue it and before any other command.
+struct PendingRun {
+    bool active = false;
+    Target target;
+    Texture tex;
+    PixelState st;
+    Sprite sprite;
+};
+PendingRun gRun;
+
 // Kinds of unsupported use, each reported once per run.
 enum Warning {
     kOutsideBatch, kNoList, kPrimitive, kDrawFormat, kTexFormat, kTexFunction, kBlendMode, kDamaged,
@@ -258,6 +273,52 @@ void Clear(int flags) {
     }
 }
 
+// Draws the pending run of strips, if any.
+void FlushRun() {
+    if (!gRun.active) return;
+    gRun.active = false;
+    DrawSprite(gRun.target, gRun.tex, gRun.st, gRun.sprite);
+}
+
+// True for a sprite that maps texels one to one, corners in order: what a blit's
+// strips are, and the only kind gathered into runs.
+bool OneToOne(const Sprite& s) {
+    return s.x0 < s.x1 && s.y0 < s.y1 && s.u1 - s.u0 == s.x1 - s.x0 && s.v1 - s.v0 == s.y1 - s.y0;
+}
+
+// True when sprite s, drawn under the same state, starts where the run ends.
+bool ContinuesRun(const Sprite& s, const PixelState& st) {
+    const Sprite& r = gRun.sprite;
+    return s.x0 == r.x1 && s.u0 == r.u1 && s.y0 == r.y0 && s.y1 == r.y1 && s.v0 == r.v0 && s.v1 == r.v1 &&
+           s.z == r.z && st.depthKnownZero == gRun.st.depthKnownZero;
+}
+
+// Draws a sprite, gathering one-to-one strips into runs. A texture that shares
+// memory with the colour buffer is drawn strip by strip, in the order given.
+void Draw(const Target& target, const Texture& tex, const PixelState& st, const Sprite& s, bool mayGather) {
+    if (gRun.active && mayGather && OneToOne(s) && ContinuesRun(s, st)) {
+        gRun.sprite.x1 = s.x1, gRun.sprite.u1 = s.u1;
+        return;
+    }
+    FlushRun();
+    if (!mayGather || !OneToOne(s)) {
+        DrawSprite(target, tex, st, s);
+        return;
+    }
+    gRun.active = true;
+    gRun.target = target, gRun.tex = tex, gRun.st = st, gRun.sprite = s;
+}
+
+// True when the texture's memory and the colour buffer's rows that can be drawn share
+// a byte.
+bool TextureInTarget(const Texture& tex, const Target& t) {
+    auto texLo = reinterpret_cast<uintptr_t>(tex.texels);
+    uintptr_t texHi = texLo + size_t(tex.stride) * tex.height * 4;
+    auto colorLo = reinterpret_cast<uintptr_t>(t.color);
+    uintptr_t colorHi = colorLo + size_t(t.clipY1) * t.colorStride * 4;
+    return texLo < colorHi && colorLo < texHi;
+}
+
 void DrawArray(const uint32_t* a) {
     int prim = int(a[0]), vtype = int(a[1]), count = int(a[2]);
     const void* indices = GetPointer(a + 3);
@@ -295,7 +356,11 @@ void DrawArray(const uint32_t* a) {
         WarnOnce(kTexFormat, "only 32-bit textures at 4-byte addresses are drawn; sprites skipped");
     Target target;
     bool drawable = MakeTarget(target, st.depthTest) && (!st.texture || texUsable);
-    if (drawable && st.depthTest && e.depthKnown == kDepthUnknown) e.depthKnown = LookAtDepth();
+    if (drawable && st.depthTest && e.depthKnown == kDepthUnknown) {
+        FlushRun();  // a pending run may still write depth
+        e.depthKnown = LookAtDepth();
+    }
+    bool mayGather = drawable && st.texture && !TextureInTarget(tex, target);
 
     struct Vertex {
         uint16_t u, v;
@@ -314,7 +379,7 @@ void DrawArray(const uint32_t* a) {
         if (st.depthTest && s.z != 0 && e.depthKnown == kDepthAllZero) e.depthKnown = kDepthUnknown;
         if (!drawable) continue;
         st.depthKnownZero = e.depthKnown == kDepthAllZero;
-        DrawSprite(target, tex, st, s);
+        Draw(target, tex, st, s, mayGather);
     }
 }
 
@@ -346,8 +411,9 @@ void CopyImage(const uint32_t* a) {
     }
 }
 
-// Carries out the commands of [p, end) in order.
-void Execute(const uint32_t* p, const uint32_t* end) {
+// Carries out the commands of [p, end) in order; a run of strips still pending is
+// drawn before any command that could see or change what it draws.
+void ExecuteCommands(const uint32_t* p, const uint32_t* end) {
     Engine& e = gEng;
     while (p < end) {
         uint32_t op = p[0] & 0xFF, n = p[0] >> 8;
@@ -357,6 +423,7 @@ void Execute(const uint32_t* p, const uint32_t* end) {
             return;
         }
         p = a + n;
+        if (op != kData && op != kDrawArray && op != kIgnored) FlushRun();
         switch (Op(op)) {
             case kEnd: return;
             case kData:
@@ -411,6 +478,11 @@ void Execute(const uint32_t* p, const uint32_t* end) {
     }
 }
 
+void Execute(const uint32_t* p, const uint32_t* end) {
+    ExecuteCommands(p, end);
+    FlushRun();
+}
+
 }  // namespace
 
 void ResetTraceTextureIds() { gTraceTextures.clear(); }
@@ -430,6 +502,7 @@ unsigned int sceGeEdramGetSize(void) { return kVramBytes; }
 void sceGuInit(void) {
     gLib = Library();
     gEng = Engine();
+    gRun = PendingRun();
     std::fill(std::begin(gWarned), std::end(gWarned), false);
     ResetTraceTextureIds();
 }

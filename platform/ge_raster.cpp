@@ -1,10 +1,15 @@
 // The graphics engine's pixel pipeline: one 2D sprite into a 32-bit colour buffer.
-// A per-fragment reference path defines the result; a row-at-a-time path for the
-// unscaled sprite, the hot path of every frame, gives the same pixels faster.
+// A per-fragment reference path defines the result; a path for the unscaled sprite,
+// the hot path of every frame, gives the same pixels eight at a time, with AVX2
+// where the processor has it (chosen at start-up) and portable code elsewhere.
 #include "ge_raster.h"
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "pspgu.h"
 
@@ -49,46 +54,156 @@ inline uint32_t Div255(uint32_t x) {
     return (t + (t >> 8)) >> 8;
 }
 
-// Two pixels in 16-bit lanes (lanes 3 and 7 hold the alphas). Written with vector
-// types because the plain per-byte loop needs the alpha spread over its pixel's
-// four lanes, which the auto-vectoriser for SSE2 turns into slow scalar code: the
-// plain loop took about 2.5 times as long per frame.
-typedef uint16_t U16x8 __attribute__((vector_size(16)));
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
+//----------------------------------------------------------------------------------
+// Source over destination, eight pixels at a time. Most pixels of real pictures are
+// opaque or transparent: eight opaque pixels are copied, eight transparent ones left,
+// eight of only those two kinds selected, and only the rest blended.
 
-inline U8x8 BlendOver2(U8x8 src, U8x8 dst) {
-    U16x8 s = __builtin_convertvector(src, U16x8);
-    U16x8 d = __builtin_convertvector(dst, U16x8);
-    U16x8 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    s |= U16x8{0, 0, 0, 255, 0, 0, 0, 255};  // the alpha byte mixes 255 over dst alpha
-    U16x8 t = s * a + d * (255 - a) + 128;   // at most 255 * 255 + 128: fits 16 bits
-    return __builtin_convertvector((t + (t >> 8)) >> 8, U8x8);
+// 32 bytes of 0xAABBGGRR pixels, and their channels widened to 16-bit lanes, where
+// the blend of one channel fits (at most 255 * 255 + 128 + 254). GNU vector types,
+// because the plain per-byte loop needs each alpha spread over its pixel's four
+// lanes, which the auto-vectoriser turns into slow scalar code (the plain loop took
+// about 2.5 times as long per frame).
+typedef uint8_t U8x32 __attribute__((vector_size(32)));
+typedef uint16_t U16x32 __attribute__((vector_size(64)));
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef int32_t I32x8 __attribute__((vector_size(32)));
+constexpr int kChunk = 8;
+
+// Eight pixels of source over destination: BlendOver for each, exactly. Pointers
+// rather than vector values, so that the portable build passes no AVX-sized values.
+__attribute__((always_inline)) inline void BlendOver8(uint32_t* dst, const uint32_t* src) {
+    U8x32 s8, d8;
+    std::memcpy(&s8, src, 32);
+    std::memcpy(&d8, dst, 32);
+    U8x32 a8 = __builtin_shufflevector(s8, s8, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 19, 19, 19,
+                                       19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31);
+    s8 |= (U8x32)(U32x8{} + 0xFF000000u);  // the alpha byte mixes 255 over dst alpha
+    U16x32 s = __builtin_convertvector(s8, U16x32), d = __builtin_convertvector(d8, U16x32);
+    U16x32 a = __builtin_convertvector(a8, U16x32);
+    U16x32 t = s * a + d * (255 - a) + 128;
+    U8x32 r = __builtin_convertvector((t + (t >> 8)) >> 8, U8x32);
+    std::memcpy(dst, &r, 32);
 }
 
-// Source over destination for n pixels. Eight pixels that are all opaque are copied
-// and eight that are all transparent skipped: the formula gives exactly that, and most
-// pixels of real pictures are one or the other. The test reads them as four 64-bit
-// words, two alpha bytes in each.
-void BlendOverSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
-    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w[4];
-        std::memcpy(w, src + i, 32);
-        uint64_t all = w[0] & w[1] & w[2] & w[3], any = w[0] | w[1] | w[2] | w[3];
-        if ((all & kAlphas) == kAlphas) {
-            std::memcpy(dst + i, w, 32);
-        } else if ((any & kAlphas) != 0) {
-            for (int k = 0; k < 8; k += 2) {
-                U8x8 s, d;
-                std::memcpy(&s, src + i + k, 8);
-                std::memcpy(&d, dst + i + k, 8);
-                U8x8 r = BlendOver2(s, d);
-                std::memcpy(dst + i + k, &r, 8);
-            }
-        }
+// Eight pixels whose alphas are all 0 or 255: an opaque source pixel replaces its
+// destination pixel and a transparent one leaves it, which is what the formula gives.
+// The sign bit of a pixel is the top bit of its alpha. Where a picture's edge runs
+// between opaque and transparent this is several times cheaper than the blend.
+__attribute__((always_inline)) inline void Select8(uint32_t* dst, const uint32_t* src) {
+    I32x8 s, d;
+    std::memcpy(&s, src, 32);
+    std::memcpy(&d, dst, 32);
+    I32x8 opaque = s >> 31;  // all ones where alpha is 255
+    I32x8 r = (s & opaque) | (d & ~opaque);
+    std::memcpy(dst, &r, 32);
+}
+
+// The last few pixels of a span, one at a time. (Through an eight-pixel buffer they
+// cost more: the buffer's narrow stores cannot feed its wide load.)
+__attribute__((always_inline)) inline void BlendOverTail(uint32_t* dst, const uint32_t* src, int n) {
+    for (int i = 0; i < n; i++) {
+        uint32_t alpha = src[i] >> 24;
+        if (alpha == 255)
+            dst[i] = src[i];
+        else if (alpha != 0)
+            dst[i] = BlendOver(src[i], dst[i]);
     }
-    for (; i < n; i++) dst[i] = BlendOver(src[i], dst[i]);
+}
+
+// Eight pixels, portably: their alphas read as four 64-bit words of two pixels each.
+// Alpha + 1 is 0 or 1 in its byte exactly for alphas 255 and 0 (a carry out of the
+// lower alpha lands in bit 32, which is not looked at).
+__attribute__((always_inline)) inline void Chunk8Portable(uint32_t* dst, const uint32_t* src) {
+    constexpr uint64_t kAlphas = 0xFF000000FF000000ull, kOne = 0x0100000001000000ull;
+    constexpr uint64_t kAbove1 = 0xFE000000FE000000ull;
+    uint64_t w[4];
+    std::memcpy(w, src, 32);
+    uint64_t all = w[0] & w[1] & w[2] & w[3], any = w[0] | w[1] | w[2] | w[3], partial = 0;
+    if ((all & kAlphas) == kAlphas) {
+        std::memcpy(dst, w, 32);
+    } else if (any & kAlphas) {
+        for (uint64_t word : w) partial |= ((word & kAlphas) + kOne) & kAbove1;
+        partial ? BlendOver8(dst, src) : Select8(dst, src);
+    }
+}
+
+// Source over destination for rows of n pixels: one call per sprite rather than
+// per row, which matters for narrow sprites.
+void BlendOverRectPortable(uint32_t* __restrict dst, int dstStride, const uint32_t* __restrict src, int srcStride,
+                           int n, int rows) {
+    for (int r = 0; r < rows; r++, dst += dstStride, src += srcStride) {
+        int i = 0;
+        for (; i + kChunk <= n; i += kChunk) Chunk8Portable(dst + i, src + i);
+        if (i < n) BlendOverTail(dst + i, src + i, n - i);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same built for AVX2: eight pixels fill one register (two in the blend) and one
+// vptest tells all opaque or all transparent. Written with intrinsics because GCC
+// does not turn the word tests above into vptest; the scene benchmark measures this
+// code against the portable one (Scene/assets/portable, bench/README.md).
+
+// N times eight pixels tested together first: then wide opaque and transparent areas
+// cost one test and one branch per N * 8 pixels (the scene benchmark measured about
+// 15 % less time on the background and the lock front with groups of 32 pixels).
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline void ChunksAvx2(uint32_t* dst, const uint32_t* src) {
+    const __m256i alphas = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i v[N], all = _mm256_set1_epi32(-1), any = _mm256_setzero_si256();
+    for (int k = 0; k < N; k++) {
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k * kChunk));
+        all = _mm256_and_si256(all, v[k]);
+        any = _mm256_or_si256(any, v[k]);
+    }
+    if (_mm256_testc_si256(all, alphas)) {
+        for (int k = 0; k < N; k++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * kChunk), v[k]);
+        return;
+    }
+    if (_mm256_testz_si256(any, alphas)) return;
+    if constexpr (N > 1) {
+        for (int k = 0; k < N; k++) ChunksAvx2<1>(dst + k * kChunk, src + k * kChunk);
+    } else if (_mm256_testz_si256(_mm256_add_epi32(v[0], _mm256_set1_epi32(0x01000000)),
+                                  _mm256_set1_epi32(int(0xFE000000u)))) {
+        Select8(dst, src);  // alphas + 1 all 0 or 1: only alphas 255 and 0
+    } else {
+        BlendOver8(dst, src);
+    }
+}
+
+__attribute__((target("avx2"))) void BlendOverRectAvx2(uint32_t* __restrict dst, int dstStride,
+                                                       const uint32_t* __restrict src, int srcStride, int n, int rows) {
+    for (int r = 0; r < rows; r++, dst += dstStride, src += srcStride) {
+        int i = 0;
+        for (; i + 4 * kChunk <= n; i += 4 * kChunk) ChunksAvx2<4>(dst + i, src + i);
+        for (; i + kChunk <= n; i += kChunk) ChunksAvx2<1>(dst + i, src + i);
+        if (i < n) BlendOverTail(dst + i, src + i, n - i);
+    }
+}
+#endif
+
+using RectFunction = void (*)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
+
+// The widest blending code the processor runs, chosen once.
+RectFunction WidestBlendOverRect() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // this may run before libgcc's own start-up has probed
+    if (__builtin_cpu_supports("avx2")) return BlendOverRectAvx2;
+#endif
+    return BlendOverRectPortable;
+}
+
+void BlendOverRectFirst(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
+
+// The blending code in use. It starts as the chooser below, so that it is right
+// whenever a sprite is drawn, even by another file's start-up code.
+RectFunction BlendOverRect = BlendOverRectFirst;
+
+// The first call: chooses the code, then blends with it.
+void BlendOverRectFirst(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows) {
+    BlendOverRect = WidestBlendOverRect();
+    BlendOverRect(dst, dstStride, src, srcStride, n, rows);
 }
 
 // Replaces pixels whose source alpha is not 0 (the alpha test "greater than 0"
@@ -130,6 +245,10 @@ uint32_t BlendOver(uint32_t src, uint32_t dst) {
     return out;
 }
 
+void UsePortableBlending(bool portable) {
+    BlendOverRect = portable ? BlendOverRectPortable : WidestBlendOverRect();
+}
+
 void DrawSpriteReference(const Target& t, const Texture& tex, const PixelState& st, const Sprite& s) {
     Mapping m;
     if (!MapSprite(t, s, m)) return;
@@ -168,20 +287,31 @@ bool DrawSpriteFast(const Target& t, const Texture& tex, const PixelState& st, c
     size_t drawnBytes = (size_t(m.cy1 - m.cy0 - 1) * t.colorStride + m.cx1) * 4;
     if (Overlap(tex.texels, size_t(tex.stride) * tex.height * 4, firstRow, drawnBytes)) return false;
 
-    for (int y = m.cy0; y < m.cy1; y++) {
-        const uint32_t* row = tex.texels + size_t(int((m.v0 + y - m.y0) & (tex.height - 1))) * tex.stride;
+    // Blocks of rows and columns up to where the texture wraps; each pixel is drawn
+    // once, so their order does not matter.
+    for (int y = m.cy0; y < m.cy1;) {
+        int v = int((m.v0 + y - m.y0) & (tex.height - 1));
+        int rows = std::min(m.cy1 - y, tex.height - v);
+        const uint32_t* row = tex.texels + size_t(v) * tex.stride;
         uint32_t* dst = t.color + size_t(y) * t.colorStride + m.cx0;
         int u = int((m.u0 + m.cx0 - m.x0) & (tex.width - 1));
         for (int left = m.cx1 - m.cx0; left > 0;) {
-            int n = std::min(left, tex.width - u);  // up to where the texture wraps
-            if (st.blend)
-                BlendOverSpan(dst, row + u, n);
-            else if (alphaNonZero)
-                CopyVisibleSpan(dst, row + u, n);
-            else
-                std::memcpy(dst, row + u, size_t(n) * 4);
+            int n = std::min(left, tex.width - u);
+            if (st.blend) {
+                BlendOverRect(dst, t.colorStride, row + u, tex.stride, n, rows);
+            } else {
+                for (int r = 0; r < rows; r++) {
+                    uint32_t* d = dst + size_t(r) * t.colorStride;
+                    const uint32_t* src = row + size_t(r) * tex.stride + u;
+                    if (alphaNonZero)
+                        CopyVisibleSpan(d, src, n);
+                    else
+                        std::memcpy(d, src, size_t(n) * 4);
+                }
+            }
             dst += n, left -= n, u = 0;
         }
+        y += rows;
     }
     return true;
 }

@@ -64,6 +64,11 @@ void DrawSpriteReference(const Target& target, const Texture& texture, const Pix
 bool DrawSpriteFast(const Target& target, const Texture& texture, const PixelState& state,
                     const Sprite& sprite);
 
+// The fast path blends with code built for the widest instructions the processor
+// has (chosen at start-up), or, after UsePortableBlending(true), with the portable
+// code every processor runs. For tests, which check both against the reference.
+void UsePortableBlending(bool portable);
+
 // Draws the sprite: the fast path where it applies, the reference path otherwise.
 void DrawSprite(const Target& target, const Texture& texture, const PixelState& state,
                 const Sprite& sprite);

@@ -1,5 +1,6 @@
 // The graphics engine on its own: the pixel pipeline's blend and tests, the fast
-// sprite path against the per-fragment reference, and the display list's bounds.
+// sprite path (with each blending code) and the engine's drawing of a blit's strips
+// against the per-fragment reference, and the display list's bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "ge_raster.h"
+#include "graphics.h"
 #include "pspgu.h"
+#include "test_util.h"
 
 namespace {
 
@@ -54,12 +57,13 @@ TEST(TestPasses, ComparesValueWithReference) {
 }
 
 // A texture whose pixels come in runs of opaque, transparent and partly transparent
-// texels, so that the fast path's whole-block shortcuts and its blending both occur.
+// texels, so that the fast path's whole-block shortcuts and its blending both occur:
+// runs about 6 texels long, or about 60 (wide areas of one kind, as in real pictures).
 std::vector<uint32_t> RandomTexels(std::mt19937& rng, size_t count) {
     std::vector<uint32_t> texels(count);
-    uint32_t alphaKind = 0;
+    uint32_t alphaKind = 0, runLength = rng() % 2 ? 6 : 60;
     for (size_t i = 0; i < count; i++) {
-        if (rng() % 6 == 0) alphaKind = rng() % 3;
+        if (rng() % runLength == 0) alphaKind = rng() % 3;
         uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : rng() % 256;
         texels[i] = (rng() & 0xFFFFFF) | alpha << 24;
     }
@@ -68,13 +72,23 @@ std::vector<uint32_t> RandomTexels(std::mt19937& rng, size_t count) {
 
 // The fast path must give exactly the reference's pixels: random textures, sizes,
 // positions over every edge of the clip rectangle, texture wrap, and each render state
-// that it takes on.
-TEST(SpritePaths, FastPathMatchesReference) {
+// that it takes on; with the blending code built for the processor's widest
+// instructions and with the portable code.
+class FastPath : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { console::ge::UsePortableBlending(GetParam()); }
+    void TearDown() override { console::ge::UsePortableBlending(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(SpritePaths, FastPath, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Portable" : "Widest"; });
+
+TEST_P(FastPath, MatchesReference) {
     std::mt19937 rng(20240601);
-    constexpr int kStride = 96, kRows = 64;
+    constexpr int kStride = 160, kRows = 64;
     int fastDraws = 0;
     for (int round = 0; round < 3000; round++) {
-        int texW = 1 << (rng() % 7), texH = 1 << (rng() % 7);
+        int texW = 1 << (rng() % 8), texH = 1 << (rng() % 7);
         std::vector<uint32_t> texels = RandomTexels(rng, size_t(texW) * texH);
         Texture tex = {texels.data(), texW, texW, texH};
 
@@ -83,10 +97,10 @@ TEST(SpritePaths, FastPathMatchesReference) {
         std::vector<uint32_t> fast = background, reference = background;
         std::vector<uint16_t> depthFast(size_t(kStride) * kRows, 0), depthRef = depthFast;
 
-        Target target = {nullptr, kStride, nullptr, kStride, 0, 0, 80, 60};
+        Target target = {nullptr, kStride, nullptr, kStride, 0, 0, 150, 60};
         if (rng() % 2) {  // a scissor rectangle inside the buffer
             target.clipX0 = int(rng() % 30), target.clipY0 = int(rng() % 20);
-            target.clipX1 = target.clipX0 + 1 + int(rng() % 50), target.clipY1 = target.clipY0 + 1 + int(rng() % 40);
+            target.clipX1 = target.clipX0 + 1 + int(rng() % 120), target.clipY1 = target.clipY0 + 1 + int(rng() % 40);
         }
         PixelState st = {};
         st.texture = true;
@@ -96,8 +110,8 @@ TEST(SpritePaths, FastPathMatchesReference) {
         st.depthFunc = GU_GEQUAL, st.depthWrite = true, st.depthKnownZero = true;
         st.blend = rng() % 4 != 0;
 
-        int w = 1 + int(rng() % 90), h = 1 + int(rng() % 70);
-        int x = int(rng() % 140) - 50, y = int(rng() % 110) - 40;
+        int w = 1 + int(rng() % 160), h = 1 + int(rng() % 70);
+        int x = int(rng() % 210) - 50, y = int(rng() % 110) - 40;
         int u = int(rng() % 300), v = int(rng() % 300);
         Sprite s = {u, v, x, y, u + w, v + h, x + w, y + h, 0};
         if (rng() % 3 == 0) s = {s.u1, s.v1, s.x1, s.y1, s.u0, s.v0, s.x0, s.y0, 0};  // corners swapped
@@ -113,6 +127,45 @@ TEST(SpritePaths, FastPathMatchesReference) {
         ASSERT_EQ(depthFast, depthRef);
     }
     EXPECT_EQ(fastDraws, 3000);
+}
+
+// A blit reaches the engine as strips at most 64 pixels wide, which it draws as whole
+// rows. The screen must hold exactly what the reference gives strip by strip: random
+// pictures, source rectangles and positions over every edge of the screen.
+TEST(SpritePaths, BlitStripsMatchReference) {
+    gfxtest::OnConsole([] {
+        initGraphics();
+        std::mt19937 rng(77);
+        PixelState st = {};
+        st.texture = true, st.blend = true;
+        st.alphaTest = true, st.alphaFunc = GU_GREATER, st.alphaRef = 0, st.alphaMask = 0xFF;
+        for (int round = 0; round < 100; round++) {
+            Image* picture = createImage(1 + int(rng() % 300), 1 + int(rng() % 120));
+            std::vector<uint32_t> texels =
+                RandomTexels(rng, size_t(picture->bufferWidth) * picture->bufferHeight);
+            std::copy(texels.begin(), texels.end(), picture->pixels);
+            int sx = int(rng() % picture->width), sy = int(rng() % picture->height);
+            int w = 1 + int(rng() % (picture->width - sx)), h = 1 + int(rng() % (picture->height - sy));
+            int dx = int(rng() % (SCREEN_WIDTH + w)) - w, dy = int(rng() % (SCREEN_HEIGHT + h)) - h;
+
+            Color* screen = getVramDrawBuffer();
+            for (int i = 0; i < PSP_LINE_SIZE * SCREEN_HEIGHT; i++) screen[i] = rng() | (rng() % 2 ? 0xFF000000u : 0);
+            std::vector<uint32_t> expected(screen, screen + PSP_LINE_SIZE * SCREEN_HEIGHT);
+            Target target = {expected.data(), PSP_LINE_SIZE, nullptr, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+            Texture tex = {picture->pixels, picture->bufferWidth, picture->bufferWidth, picture->bufferHeight};
+            for (int j = 0; j < w; j += 64) {
+                int sw = std::min(64, w - j);
+                DrawSpriteReference(target, tex, st, {sx + j, sy, dx + j, dy, sx + j + sw, sy + h, dx + j + sw, dy + h, 0});
+            }
+
+            blitAlphaImageToScreen(sx, sy, w, h, picture, dx, dy);
+            std::vector<uint32_t> got(screen, screen + PSP_LINE_SIZE * SCREEN_HEIGHT);
+            ASSERT_EQ(got, expected) << "round " << round << ": " << w << "x" << h << " from " << sx << "," << sy
+                                     << " of " << picture->width << "x" << picture->height << " at " << dx << ","
+                                     << dy;
+            freeImage(picture);
+        }
+    });
 }
 
 // Where the fast path cannot give the reference's result it must decline.
