@@ -216,10 +216,12 @@ void AdvanceVirtual() {
     FireEventsUntil(next);
 }
 
+// Console time from the wall clock: whole microseconds and the rest apart, so that the
+// product stays far inside 64 bits (nanoseconds times ticks a second would not).
 Ticks WallTicks() {
     auto elapsed = std::chrono::steady_clock::now() - k.wallStart;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * kTicksPerSecond /
-           1'000'000'000;
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    return ns / 1000 * kTicksPerMicrosecond + ns % 1000 * kTicksPerMicrosecond / 1000;
 }
 
 std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {

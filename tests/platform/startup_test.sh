@@ -24,6 +24,11 @@ echo "$out" | grep -q "arg 19" && fail "the 19th is cut"
 "$probe" --version | grep -qx "Probe 1.1" || fail "--version names the module"
 "$probe" --help | grep -q -- "--max-frames N" || fail "--help lists the options"
 
+# The wall clock keeps going past the first seconds (its arithmetic must not overflow):
+# 240 blanks paced by the wall clock (four seconds) end the run with status 0.
+timeout 60 "$probe" --realtime --max-frames 240 wait >/dev/null; status=$?
+[ "$status" = 0 ] || fail "a wall-clock run of 240 blanks ends (got $status)"
+
 printf '0 START\n3 JUMP\n' > /tmp/startup_bad.script
 err=$("$probe" --headless --script /tmp/startup_bad.script 2>&1); status=$?
 [ "$status" = 2 ] || fail "a bad script exits with 2 (got $status)"
