@@ -159,6 +159,15 @@ static unsigned int DeliverWaiting(short* block, unsigned int n) {
     return take;
 }
 
+// Converts count pairs of decoder samples into signed 16-bit pairs at dst. The bound
+// is worked out once, so the loop is two conversions and two stores a pair.
+static void ConvertPairs(short* dst, const mad_fixed_t* left, const mad_fixed_t* right, unsigned int count) {
+    for (unsigned int i = 0; i < count; ++i) {
+        dst[2 * i] = MadFixedToSshort(left[i]);
+        dst[2 * i + 1] = MadFixedToSshort(right[i]);
+    }
+}
+
 // A block cut short by a decoding error plays silence after its last decoded pair,
 // not whatever the block held before.
 static void SilenceRest(short* block, unsigned int out, unsigned int n) {
@@ -207,16 +216,13 @@ void MP3Callback(void* block, unsigned int n, void* /*userData*/) {
 
         const mad_fixed_t* left = Synth.pcm.samples[0];
         const mad_fixed_t* right = Frame.header.mode == MAD_MODE_SINGLE_CHANNEL ? left : Synth.pcm.samples[1];
+        // The pairs that fit go into the block, the rest wait in the carry-over.
         unsigned int length = Synth.pcm.length;
-        unsigned int i = 0;
-        for (; i < length && out < n; ++i, ++out) {
-            pairs[2 * out] = MadFixedToSshort(left[i]);
-            pairs[2 * out + 1] = MadFixedToSshort(right[i]);
-        }
-        for (; i < length; ++i, ++samplesInOutput) {
-            OutputBuffer[2 * samplesInOutput] = MadFixedToSshort(left[i]);
-            OutputBuffer[2 * samplesInOutput + 1] = MadFixedToSshort(right[i]);
-        }
+        unsigned int now = length < n - out ? length : n - out;
+        ConvertPairs(pairs + 2 * out, left, right, now);
+        out += now;
+        ConvertPairs(OutputBuffer + 2 * samplesInOutput, left + now, right + now, length - now);
+        samplesInOutput += static_cast<int>(length - now);
     }
 }
 
