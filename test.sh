@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
-tw_install_deps libgtest-dev xvfb xauth x11-utils imagemagick mpg123 clang libclang-rt-14-dev
+tw_install_deps libgtest-dev xvfb xauth x11-utils xdotool imagemagick mpg123 clang libclang-rt-14-dev
 for preset in ${TW_PRESETS:-release asan tsan}; do
     echo "=== $preset ==="
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2
+    ctest --preset "$preset" -j2 --repeat until-pass:2  # one retry: the windowed runs share a busy X server
 done

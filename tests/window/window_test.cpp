@@ -29,6 +29,11 @@ namespace {
 constexpr auto kDeadline = std::chrono::seconds(30);
 // How long a key stays held so the game samples it at several vertical blanks.
 constexpr auto kHold = std::chrono::milliseconds(150);
+// Every run uses SDL's software renderer and its dummy sound device (unless a case
+// says otherwise): the virtual X server's OpenGL (Mesa's llvmpipe) runs threads of its
+// own that ThreadSanitizer reports, and there is no sound card.
+const std::vector<std::string> kQuietDevices = {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                                                "SDL_AUDIODRIVER=dummy"};
 
 // Console button bits, as the game reads them.
 constexpr unsigned kSelect = 0x0001, kStart = 0x0008, kUp = 0x0010, kRight = 0x0020, kDown = 0x0040,
@@ -190,7 +195,7 @@ std::string WindowId() {
 bool Screenshot(const fs::path& path, Picture* out) {
     std::string window = WindowId();
     if (window.empty()) return false;
-    std::string command = "import -window " + window + " '" + path.string() + "' 2>/dev/null";
+    std::string command = "timeout 20 import -window " + window + " '" + path.string() + "' 2>/dev/null";
     return std::system(command.c_str()) == 0 && ReadPng(path, out);
 }
 
@@ -208,9 +213,13 @@ std::vector<fs::path> NewestFrames(const fs::path& dir, size_t count) {
 // that is not all one colour; returns that frame (empty if it never does).
 Picture WaitForShownFrame(const Launched& run, int scale) {
     Picture match;
+    std::string seen = "no window";
     WaitFor([&] {
         Picture shot;
         if (!Screenshot(run.dir / "shot.png", &shot)) return false;
+        seen = "a window of " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
+               (Uniform(shot) ? ", all one colour" : "") + "; " +
+               std::to_string(NewestFrames(run.Frames(), 1000000).size()) + " frames written";
         for (const fs::path& path : NewestFrames(run.Frames(), 8)) {
             Picture frame;
             if (ReadPng(path, &frame) && !Uniform(frame) && Scaled(frame, scale) == shot) {
@@ -220,6 +229,7 @@ Picture WaitForShownFrame(const Launched& run, int scale) {
         }
         return false;
     });
+    if (match.pixels.empty()) ADD_FAILURE() << "the window never showed a frame of the run; last seen: " << seen;
     return match;
 }
 
@@ -239,10 +249,18 @@ std::pair<int, int> Size(const std::string& window) {
     return {width, height};
 }
 
-// Focuses our window and hands a key action ("keydown", "keyup") to the X keyboard.
-void Key(const std::string& action, const std::string& key) {
+// Gives our window the keyboard focus, once per run: every change of focus makes SDL
+// let go of the keys held and take them up again a moment later, which would blur
+// what a test holds and when.
+bool Focus() {
     std::string window = WindowId();
+    if (window.empty()) return false;
     std::system(("xdotool windowfocus " + window + " >/dev/null 2>&1").c_str());
+    return WaitFor([&] { return Lines(Capture("xdotool getwindowfocus 2>/dev/null")) == std::vector{window}; });
+}
+
+// Hands a key action ("keydown", "keyup") to the X keyboard, as a person's fingers.
+void Key(const std::string& action, const std::string& key) {
     std::system(("xdotool " + action + " " + key + " >/dev/null 2>&1").c_str());
 }
 
@@ -288,9 +306,9 @@ TEST_P(RealGame, WindowShowsTheFramesOfTheRun) {
     SKIP_WITHOUT_X();
     const int scale = GetParam();
     Launched run;
-    run.Start(TW_GAME, {"--scale", std::to_string(scale), "--frames", run.Frames()}, {"SDL_AUDIODRIVER=dummy"});
+    run.Start(TW_GAME, {"--scale", std::to_string(scale), "--frames", run.Frames()}, kQuietDevices);
     Picture shown = WaitForShownFrame(run, scale);
-    EXPECT_FALSE(shown.pixels.empty()) << "the window never showed a frame of the run\n" << run.Err();
+    EXPECT_FALSE(shown.pixels.empty()) << run.Err();
     EXPECT_EQ(Size(WindowId()), std::make_pair(480 * scale, 272 * scale));
     // An interrupt is taken as the window's close: the game leaves through its exit callback.
     kill(run.pid, SIGINT);
@@ -308,11 +326,12 @@ protected:
     void Launch(const std::vector<std::string>& gameArgs = {}, const std::vector<std::string>& env = {}) {
         std::vector<std::string> args = {"--scale", "1", "--frames", run.Frames()};
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
-        std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> environment = kQuietDevices;
         environment.insert(environment.end(), env.begin(), env.end());
         run.Start(TW_PROBE, args, environment);
         picture = WaitForShownFrame(run, 1);
-        ASSERT_FALSE(picture.pixels.empty()) << "the window never showed the probe's picture\n" << run.Err();
+        ASSERT_FALSE(picture.pixels.empty()) << run.Err();
+        ASSERT_TRUE(Focus()) << "the window did not take the keyboard focus";
         ASSERT_TRUE(WaitFor([&] { return !Reports(run).empty(); })) << "the probe never read its buttons";
     }
     // Waits until the probe reports mask after its first `after` reports.
