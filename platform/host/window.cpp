@@ -1,7 +1,6 @@
-// The window back-end: the console's screen in a desktop window, its controller on
-// the keyboard and on any game controller, its sound on the default sound device, and
-// the console's leave dialog. Rests on SDL2; the core's clock (the wall clock) paces
-// the game, never the monitor.
+// The window back-end: the console's screen in a desktop window, its controller on the
+// keyboard and game controllers, its sound on the sound device, and the leave dialog.
+// Rests on SDL2; the console's wall clock paces the game, never the monitor.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "console.h"
@@ -84,13 +84,22 @@ bool InvisibleVideoDriver() {
     return invisible && !(asked && std::strcmp(asked, driver) == 0);
 }
 
+// Why SDL found no display: the one named in the environment refused us, or none is named.
+std::string NoDisplayReason() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::string("cannot connect to the display ") + value;
+    }
+    return "no display found";
+}
+
 bool OpenVideo(const Options& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
         return false;
     }
     if (InvisibleVideoDriver()) {
-        Report("display", "cannot open a window (no display found); run with --headless");
+        Report("display", "cannot open a window (%s); run with --headless", NoDisplayReason().c_str());
         return false;
     }
     int scale = options.scale > 0 ? options.scale : FittingScale();
