@@ -80,7 +80,6 @@ struct Kernel {
     bool ending = false;
     int exitStatus = 0;
     std::condition_variable endedCv;
-    bool booted = false;
 };
 
 Kernel k;
@@ -583,7 +582,6 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
         devices::Boot(options, backend);
-        k.booted = true;
     }
     std::thread ticker;
     if (!k.virtualClock) ticker = std::thread(Ticker);
@@ -593,11 +591,11 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
     sceKernelStartThread(userMainId, SceSize(block.size()), block.data());
 
     backend->run();  // the window's event loop, or a wait
+    WaitUntilEnded();
     int status;
     std::vector<pthread_t> hosts;
     {
         Lock lock(k.mutex);
-        k.endedCv.wait(lock, [] { return k.ending; });
         status = k.exitStatus;
     }
     if (ticker.joinable()) ticker.join();
@@ -622,7 +620,6 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
     k.vblanks.store(0);
     k.latchPending = false;
     k.ending = false;
-    k.booted = false;
     gEnded.store(false);
     return status;
 }

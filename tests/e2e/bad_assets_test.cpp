@@ -26,10 +26,8 @@ std::string ExeDir() { return Executable().substr(0, Executable().rfind('/')); }
 
 // Makes a folder with every asset, the named one damaged.
 std::string Prepare(const BadAsset& c) {
-    std::string dir = testing::TempDir() + "tw-bad-" + c.name;
+    std::string dir = CopyOfAssets(std::string("bad-") + c.name);
     std::string file = dir + "/" + c.asset;
-    Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + ExeDir() + "'/*.png '" + ExeDir() + "'/*.mp3 '" +
-          ExeDir() + "'/*.wav '" + dir + "/'");
     std::string src = std::string(TW_SOURCE_DIR) + "/tests/";
     switch (c.damage) {
         case Damage::Missing: Shell("rm -f '" + file + "'"); break;

@@ -103,6 +103,15 @@ GameRun RunGame(const std::string& script, long long maxFrames, const std::strin
     return run;
 }
 
+std::string CopyOfAssets(const std::string& name, const std::vector<std::string>& without) {
+    std::string exeDir = Executable().substr(0, Executable().rfind('/'));
+    std::string dir = TempBase() + "-" + name;
+    Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + exeDir + "'/*.png '" + exeDir + "'/*.mp3 '" +
+          exeDir + "'/*.wav '" + dir + "/'");
+    for (const std::string& file : without) Shell("rm -f '" + dir + "/" + file + "'");
+    return dir;
+}
+
 Scene SceneOf(const Frame& frame) {
     Scene scene;
     for (int p = 1; p <= 5; p++) scene.pin[p] = -1;

@@ -55,14 +55,6 @@ size_t FindOffset(const std::vector<int16_t>& in, const int16_t* pattern, size_t
 
 std::string TempPath(const std::string& name) { return testing::TempDir() + "tw-sound-" + name; }
 
-std::string AssetsWithout(const std::string& missing) {
-    std::string dir = TempPath("assets-" + missing);
-    std::string exeDir = Executable().substr(0, Executable().rfind('/'));
-    Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + exeDir + "'/*.png '" + exeDir + "'/*.mp3 '" +
-          exeDir + "'/*.wav '" + dir + "/' && rm -f '" + dir + "/" + missing + "'");
-    return dir;
-}
-
 TEST(Sound, TheTunePlaysFromStartUpAndLoopsWithoutHoles) {
     std::string bgm = Executable().substr(0, Executable().rfind('/')) + "/bgm.mp3";
     std::string reference = TempPath("reference.raw");
@@ -108,7 +100,7 @@ TEST(Sound, TheTunePlaysFromStartUpAndLoopsWithoutHoles) {
 // Where the pick click starts: WAV_Play at the top of the lift is mixed into the next
 // block of channel 0, which the hardware takes at the following period.
 TEST(Sound, PickClickAtTheTopOfEveryFullLiftAndNoneUnderASetPin) {
-    std::string assets = AssetsWithout("bgm.mp3");  // the click alone
+    std::string assets = CopyOfAssets("no-music", {"bgm.mp3"});  // the click alone
     std::string wav = TempPath("click.wav");
     Player player(true, "--audio-out '" + wav + "'", assets);
     uint64_t lifted = player.Press("UP");

@@ -2,8 +2,6 @@
 // and a missing title picture is reported and skipped.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "game_run.h"
@@ -11,17 +9,6 @@
 
 namespace e2e {
 namespace {
-
-// A folder holding copies of the assets, less the named ones.
-std::string AssetsWithout(const std::vector<std::string>& missing) {
-    static int made = 0;  // one folder per call, and per process: ctest runs tests side by side
-    std::string dir = testing::TempDir() + "tw-assets-" + std::to_string(getpid()) + "-" + std::to_string(made++);
-    std::string exeDir = Executable().substr(0, Executable().rfind('/'));
-    Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + exeDir + "'/*.png '" + exeDir + "'/*.mp3 '" +
-          exeDir + "'/*.wav '" + dir + "/' 2>/dev/null");
-    for (const std::string& name : missing) Shell("rm -f '" + dir + "/" + name + "'");
-    return dir;
-}
 
 bool IsTitle(const Frame& f) {
     // One 480 x 272 blit at (0, 0), cut into strips of at most 64.
@@ -58,7 +45,7 @@ TEST(Title, StartHeldAtTheFirstReadEndsItAtOnce) {
 }
 
 TEST(Title, MissingTitlePictureIsReportedAndPlayStartsAtOnce) {
-    std::string assets = AssetsWithout({"title.png"});
+    std::string assets = CopyOfAssets("no-title", {"title.png"});
     Player player(false, "", assets);
     player.Press("RIGHT");
     GameRun run = player.Replay(100);
@@ -73,7 +60,7 @@ TEST(Title, MissingTitlePictureIsReportedAndPlayStartsAtOnce) {
 }
 
 TEST(Title, MissingScenePicturesAreNamedAndTheGamePlaysWithTheRest) {
-    std::string assets = AssetsWithout({"lock.png", "gbackground.png"});
+    std::string assets = CopyOfAssets("no-lock", {"lock.png", "gbackground.png"});
     Player player(true, "", assets);
     player.Press("RIGHT");
     GameRun run = player.Replay(100);
