@@ -161,8 +161,10 @@ static unsigned int DeliverWaiting(short* block, unsigned int n) {
 
 // Converts count pairs of decoder samples into signed 16-bit pairs at dst. The bound
 // is worked out once, so the loop is two conversions and two stores a pair.
-static void ConvertPairs(short* dst, const mad_fixed_t* left, const mad_fixed_t* right, unsigned int count) {
-    for (unsigned int i = 0; i < count; ++i) {
+// The index is a size_t: with a 32-bit index, 2 * i could wrap, and the compiler
+// would then fall back to a sample-by-sample loop.
+static void ConvertPairs(short* dst, const mad_fixed_t* left, const mad_fixed_t* right, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         dst[2 * i] = MadFixedToSshort(left[i]);
         dst[2 * i + 1] = MadFixedToSshort(right[i]);
     }

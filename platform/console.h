@@ -44,8 +44,11 @@ struct Backend {
     // Opens the back-end's devices. False: a fatal problem, already reported.
     bool (*open)(const Options& options);
     // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
-    // null while the display is off. Runs under the kernel's lock: copy, don't block.
-    void (*present)(const uint32_t* pixels, uint64_t vblank);
+    // null while the display is off. `noted` is false when no write to video memory
+    // that the console knows of (see NoteVramWrite) came since the last present: the
+    // picture changed then only if the game's own code wrote into the shown buffer.
+    // Runs under the kernel's lock: copy, don't block.
+    void (*present)(const uint32_t* pixels, uint64_t vblank, bool noted);
     // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
     // result means "leave through the HOME menu, confirmed".
     uint32_t (*sampleButtons)(uint64_t vblank);
@@ -56,6 +59,9 @@ struct Backend {
     int (*audioQueued)(void);
     // Runs on the process's main thread until the console has ended.
     void (*run)(void);
+    // The console has begun to end: run() should return soon. Called once per run,
+    // on any thread, under the kernel's lock: wake run(), don't block.
+    void (*ending)(void);
     // Closes the devices; called once, after the console has ended.
     void (*close)(void);
     // True when the back-end's time is the wall clock.
@@ -112,6 +118,11 @@ constexpr uint32_t kVramBytes = 2u * 1024u * 1024u;
 uint8_t* Vram();
 // True when [p, p + bytes) lies inside video memory.
 bool InVram(const void* p, size_t bytes);
+// Notes that video memory may have changed through the console: the graphics engine
+// ran a batch, the debug screen wrote, a file was read, the display was pointed at
+// another buffer, or the processor's cache was written back (what a game calls
+// after drawing with the processor). Any thread.
+void NoteVramWrite();
 
 //----------------------------------------------------------------------------------
 // The trace: one event a line, "NAME N ...", N the vertical blank count.

@@ -56,6 +56,7 @@ void pspDebugScreenInit(void) {
     console::kernel::Lock lock = console::kernel::Enter();
     for (int row = 0; row < kRows; row++) ClearRow(row);
     gScreen = DebugScreen{true, 0, 0};
+    console::NoteVramWrite();
 }
 
 void pspDebugScreenSetXY(int x, int y) {
@@ -88,6 +89,7 @@ void pspDebugScreenPrintf(const char* format, ...) {
             PutGlyph(ch);
         }
     }
+    console::NoteVramWrite();
     std::fwrite(text, 1, n, stderr);
     console::Trace("print", "\"%s\"", console::CEscape(text, n).c_str());
 }

@@ -4,6 +4,7 @@
 // next sample. Also brings the devices up and down around a console run.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ struct Devices {
 };
 
 Devices gDev;
+std::atomic<bool> gVramNoted{true};
 
 // The picture the display shows now: 480 x 272 pixels, 512 a line, or null.
 const uint32_t* ShownPicture() {
@@ -56,6 +58,8 @@ const uint32_t* ShownPicture() {
 
 uint8_t* Vram() { return gVram; }
 
+void NoteVramWrite() { gVramNoted.store(true, std::memory_order_relaxed); }
+
 bool InVram(const void* p, size_t bytes) {
     auto a = reinterpret_cast<uintptr_t>(p);
     auto base = reinterpret_cast<uintptr_t>(gVram);
@@ -66,6 +70,7 @@ namespace devices {
 
 void Boot(const Options& options, const Backend* backend) {
     gDev = Devices();
+    gVramNoted = true;
     gDev.backend = backend;
     std::memset(gVram, 0, sizeof gVram);
     if (!options.tracePath.empty() && !OpenTrace(options.tracePath))
@@ -99,7 +104,7 @@ void OnVblank(uint64_t vblank) {
 void LatchDisplay() {
     const uint32_t* picture = ShownPicture();
     uint64_t vblank = VblankCount();
-    gDev.backend->present(picture, vblank);
+    gDev.backend->present(picture, vblank, gVramNoted.exchange(false, std::memory_order_relaxed));
     if (!gDev.framesDir.empty()) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/%06llu.png", gDev.framesDir.c_str(), (unsigned long long)vblank);
@@ -121,6 +126,7 @@ int sceDisplayWaitVblankStart(void) {
 int sceDisplaySetFrameBuf(void* topaddr, int bufferwidth, int pixelformat, int sync) {
     (void)sync;  // the display takes its picture at the vertical blank either way
     Lock lock = kernel::Enter();
+    NoteVramWrite();
     if (!topaddr) {
         gDev.display.offset = -1;
         return 0;

@@ -541,6 +541,7 @@ int sceGuFinish(void) {
     uint32_t* end = gLib.cursor;
     gLib.start = gLib.cursor = gLib.end = nullptr;
     Execute(start, end);
+    NoteVramWrite();
     return int((end - start) * 4);
 }
 

@@ -3,8 +3,12 @@
 // Rests on host threads (pthreads): every console thread is one host thread, but only
 // the holder of the single processor token runs; the token passes to the most urgent
 // ready thread (smaller priority number), first come first served among equals, and
-// only inside platform calls. Every hand-over goes through one mutex.
+// only inside platform calls. Every hand-over goes through one mutex; the thread that
+// gets the processor is woken through its own semaphore once that mutex is free, so
+// it never wakes only to find the lock still taken.
 #include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kernel.h"
@@ -26,6 +31,24 @@ namespace console::kernel {
 
 enum class State { Dormant, Ready, Running, Waiting, Dead };
 
+// A host semaphore that waits in the kernel at once (no spinning, no yielding: an
+// idle console must cost nothing).
+class Semaphore {
+public:
+    Semaphore() { sem_init(&sem_, 0, 0); }
+    ~Semaphore() { sem_destroy(&sem_); }
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+    void Post() { sem_post(&sem_); }
+    void Wait() {
+        while (sem_wait(&sem_) != 0) {
+        }  // interrupted by a signal: wait on
+    }
+
+private:
+    sem_t sem_;
+};
+
 struct Thread {
     SceUID id = 0;
     std::string name;
@@ -34,7 +57,7 @@ struct Thread {
     SceKernelThreadEntry entry = nullptr;
     State state = State::Dormant;
     int64_t readyOrder = 0;     // first come first served among equal priorities
-    std::condition_variable cv;  // signalled when the processor becomes this thread's
+    Semaphore turn;  // posted when the processor becomes this thread's
     std::vector<char> args;      // the copied argument block
     pthread_t host{};
     bool hostStarted = false;
@@ -59,6 +82,7 @@ struct Kernel {
     std::map<SceUID, Callback> callbacks;
     std::vector<pthread_t> toJoin;  // host threads of every console thread ever started
     Thread* running = nullptr;      // the holder of the processor, or none
+    Thread* toWake = nullptr;       // given the processor, not yet posted (see LetGo)
     int64_t readyCounter = 0;
     int64_t frontCounter = 0;  // preempted threads go before their equals
     SceUID nextId = 0x1001;
@@ -74,7 +98,11 @@ struct Kernel {
     bool latchPending = false;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
+    // The host processor every host thread of the console runs on (see PinHere).
+    cpu_set_t hostCpu{};
+    bool pinned = false;
     std::condition_variable tickerCv;  // wakes the real clock's ticker early
+    Ticks tickerPlan = LLONG_MIN;      // when the sleeping ticker wakes; LLONG_MIN: awake
 
     // The end.
     bool ending = false;
@@ -118,7 +146,16 @@ void Dispatch() {
     if (!next) return;
     next->state = State::Running;
     k.running = next;
-    next->cv.notify_one();
+    k.toWake = next;
+}
+
+// Lets go of the lock, then wakes the thread that was given the processor, if any.
+// Every path that may have dispatched ends its hold on the lock here (or in
+// WaitForProcessor, which comes here).
+void LetGo(Lock& lock) {
+    Thread* woken = std::exchange(k.toWake, nullptr);
+    lock.unlock();
+    if (woken) woken->turn.Post();
 }
 
 // Ends the calling console thread's host thread (the console is ending or the
@@ -128,7 +165,7 @@ void Dispatch() {
         tSelf->state = State::Dead;
         if (k.running == tSelf) k.running = nullptr;
     }
-    lock.unlock();
+    LetGo(lock);
     pthread_exit(nullptr);
 }
 
@@ -137,9 +174,10 @@ void BeginEnd(int status) {
     k.ending = true;
     k.exitStatus = status;
     gEnded.store(true);
-    for (auto& [id, t] : k.threads) t->cv.notify_all();
+    for (auto& [id, t] : k.threads) t->turn.Post();
     k.endedCv.notify_all();
     k.tickerCv.notify_all();
+    if (k.backend) k.backend->ending();
 }
 
 //----------------------------------------------------------------------------------
@@ -227,14 +265,38 @@ std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
     return k.wallStart + std::chrono::nanoseconds(t / kTicksPerMicrosecond * 1000);
 }
 
+// The console has one processor: only one of its host threads runs at a time, so
+// they all stay on one host processor, the one the console booted on. A hand-over
+// then wakes a thread on the processor it is already on, which costs a fraction of
+// waking another processor (an idle console's cost is mostly hand-overs), and
+// nothing is lost: there is never a second console thread to run in parallel.
+void ChooseHostCpu() {
+    int cpu = sched_getcpu();
+    CPU_ZERO(&k.hostCpu);
+    k.pinned = cpu >= 0 && cpu < CPU_SETSIZE;
+    if (k.pinned) CPU_SET(cpu, &k.hostCpu);
+}
+
+void PinHere() {
+    if (k.pinned) pthread_setaffinity_np(pthread_self(), sizeof k.hostCpu, &k.hostCpu);
+}
+
 // Real clock: a host thread that sleeps until the next event and fires it.
 void Ticker() {
+    PinHere();
     Lock lock(k.mutex);
     while (!k.ending) {
-        Ticks next = std::min({k.nextVblank, k.nextAudio, EarliestTimer()});
+        // The audio period wakes nobody by itself: it is taken at the first wake-up at
+        // or after its time, at the latest the next vertical blank (less than a blank
+        // late, well inside the two periods the sound device holds). The host then
+        // wakes 60 times a second instead of 103, and each wake-up is what an idle
+        // console costs.
+        Ticks next = std::min(k.nextVblank, EarliestTimer());
         Ticks now = WallTicks();
         if (next > now) {
+            k.tickerPlan = next;
             k.tickerCv.wait_until(lock, WallTimeOf(next));
+            k.tickerPlan = LLONG_MIN;
             continue;
         }
         // Fell far behind (the host stalled): skip the missed periods instead of racing.
@@ -244,6 +306,8 @@ void Ticker() {
         k.now = now;
         FireEventsUntil(now);
         Dispatch();
+        LetGo(lock);
+        lock.lock();
     }
 }
 
@@ -270,9 +334,15 @@ void PassOn() {
     }
 }
 
-// Waits until the processor is the calling thread's again.
+// Waits until the processor is the calling thread's again. A post left over from an
+// earlier hand-over only costs one more look.
 void WaitForProcessor(Lock& lock) {
-    while (k.running != tSelf && !k.ending) tSelf->cv.wait(lock);
+    if (k.toWake == tSelf) k.toWake = nullptr;  // the thread gave the processor to itself
+    while (k.running != tSelf && !k.ending) {
+        LetGo(lock);
+        tSelf->turn.Wait();
+        lock.lock();
+    }
     if (k.ending) EndHostThread(lock);
 }
 
@@ -308,6 +378,7 @@ void* HostThreadMain(void* p) {
     Lock lock(k.mutex);
     self->state = State::Dead;
     PassOn();
+    LetGo(lock);
     return nullptr;
 }
 
@@ -360,7 +431,8 @@ void BlockUntil(Lock& lock, Ticks wakeAt) {
     if (!tSelf) return;
     tSelf->state = State::Waiting;
     tSelf->wakeAt = wakeAt;
-    if (!k.virtualClock) k.tickerCv.notify_all();
+    // The sleeping ticker only needs waking when this delay ends before its plan.
+    if (!k.virtualClock && wakeAt < k.tickerPlan) k.tickerCv.notify_all();
     PassOn();
     WaitForProcessor(lock);
 }
@@ -408,6 +480,7 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, t->stackBytes);
+    if (k.pinned) pthread_attr_setaffinity_np(&attr, sizeof k.hostCpu, &k.hostCpu);
     int err = pthread_create(&t->host, &attr, HostThreadMain, t);
     pthread_attr_destroy(&attr);
     if (err != 0) return SCE_KERNEL_ERROR_NO_MEMORY;
@@ -416,6 +489,7 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
     MakeReady(t);
     if (!tSelf) {
         Dispatch();  // started by the system: runs when the processor is free
+        LetGo(lock);
     } else if (t->priority < tSelf->priority) {
         tSelf->state = State::Ready;
         tSelf->readyOrder = --k.frontCounter;
@@ -501,15 +575,19 @@ void sceKernelExitGame(void) {
 
 void sceKernelDcacheWritebackInvalidateAll(void) {
     // Host memory is coherent; passing through the kernel's lock orders the processor's
-    // writes before the engine's reads (and is a platform call like any other).
+    // writes before the engine's reads (and is a platform call like any other). A game
+    // calls this once it has drawn with the processor: the picture may have changed.
     Lock lock = Enter();
+    NoteVramWrite();
 }
 
 namespace console {
 
 bool RequestExitCallback() {
     Lock lock(k.mutex);
-    return kernel::NotifyExitCallback();
+    bool notified = kernel::NotifyExitCallback();
+    kernel::LetGo(lock);
+    return notified;
 }
 
 }  // namespace console
@@ -581,6 +659,7 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
         k.backend = backend;
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
+        ChooseHostCpu();
         devices::Boot(options, backend);
     }
     std::thread ticker;
@@ -613,6 +692,8 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
     k.callbacks.clear();
     k.toJoin.clear();
     k.running = nullptr;
+    k.toWake = nullptr;
+    k.tickerPlan = LLONG_MIN;
     k.exitCallback = -1;
     k.now = 0;
     k.nextVblank = kVblankTicks;

@@ -54,6 +54,9 @@ int sceIoRead(SceUID fd, void* data, SceSize size) {
         if (n == 0) break;
         done += size_t(n);
     }
+    // A read straight into video memory changes what may be shown.
+    auto* first = static_cast<const uint8_t*>(data);
+    if (first < console::Vram() + console::kVramBytes && first + done > console::Vram()) console::NoteVramWrite();
     return int(done);
 }
 

@@ -30,7 +30,7 @@ bool HeadlessOpen(const Options& options) {
     return true;
 }
 
-void HeadlessPresent(const uint32_t*, uint64_t) {}
+void HeadlessPresent(const uint32_t*, uint64_t, bool) {}
 
 // The buttons of the line in force at this vertical blank; HOME only at the blank where
 // its line comes into force (one leave, not one per blank).
@@ -50,11 +50,12 @@ uint32_t HeadlessSample(uint64_t vblank) {
 void HeadlessAudio(const int16_t*, int) {}
 int HeadlessQueued() { return -1; }
 void HeadlessRun() { WaitUntilEnded(); }
+void HeadlessEnding() {}  // HeadlessRun wakes by itself
 void HeadlessClose() {}
 
 const Backend kHeadless = {
     "headless", HeadlessOpen, HeadlessPresent, HeadlessSample, HeadlessAudio,
-    HeadlessQueued, HeadlessRun, HeadlessClose, false,
+    HeadlessQueued, HeadlessRun, HeadlessEnding, HeadlessClose, false,
 };
 
 }  // namespace

@@ -24,15 +24,19 @@ using namespace window;
 
 constexpr int kLineWidth = 512;             // the console's frame buffer line
 constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
-constexpr int kEndPollMilliseconds = 100;   // how soon the loop sees the console end
 constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
 constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
+// Blanks between two comparisons of the picture while the console notes no write to
+// video memory: a game that draws into the shown buffer with the processor alone, and
+// never writes the cache back, is seen this many blanks late at most.
+constexpr int kQuietCompareBlanks = 15;
 
 // The picture handed over at the vertical blanks, waiting for the event loop.
 struct Stage {
     std::mutex mutex;
     uint32_t pixels[kPictureWidth * kPictureHeight] = {};
     bool fresh = false;
+    int quietBlanks = 0;  // presents since the last comparison
 };
 
 // Everything the back-end owns. The event loop (the process's main thread) alone
@@ -46,6 +50,7 @@ struct Window {
     bool controllers = false;  // the controller subsystem is up
     std::vector<SDL_GameController*> pads;
     Uint32 wakeEvent = 0;  // our user event: a new picture is staged
+    Uint32 endEvent = 0;   // our user event: the console is ending
 
     uint32_t shown[kPictureWidth * kPictureHeight] = {};  // the game's picture on show
     uint32_t composed[kPictureWidth * kPictureHeight] = {};
@@ -168,10 +173,12 @@ bool WindowOpen(const Options& options) {
         WindowClose();
         return false;
     }
-    gWin.wakeEvent = SDL_RegisterEvents(1);
+    gWin.wakeEvent = SDL_RegisterEvents(2);
+    gWin.endEvent = gWin.wakeEvent + 1;
     OpenControllers();
     OpenAudio();
     std::memset(gStage.pixels, 0, sizeof gStage.pixels);
+    gStage.quietBlanks = 0;
     std::memset(gWin.shown, 0, sizeof gWin.shown);
     gWin.redraw = true;
     gWin.leaving = false;
@@ -201,12 +208,16 @@ void WindowClose() {
 // The console's side: called at vertical blanks and audio periods, on its threads.
 
 // Stages the picture; wakes the event loop only when it differs from the last one, so
-// a still screen costs one comparison a blank and no drawing.
-void WindowPresent(const uint32_t* pixels, uint64_t) {
+// a still screen costs no drawing. While the console notes no write to video memory
+// the picture is compared only every few blanks: an idle game then costs next to
+// nothing (the comparison reads a megabyte).
+void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
     static const uint32_t kBlackLine[kPictureWidth] = {};
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(gStage.mutex);
+        if (!noted && ++gStage.quietBlanks < kQuietCompareBlanks) return;
+        gStage.quietBlanks = 0;
         for (int y = 0; y < kPictureHeight; y++) {
             const uint32_t* from = pixels ? pixels + y * kLineWidth : kBlackLine;
             uint32_t* to = gStage.pixels + y * kPictureWidth;
@@ -233,6 +244,14 @@ void WindowAudio(const int16_t* frames, int count) {
 }
 
 int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
+
+// Wakes the event loop, which then sees that the console has ended.
+void WindowEnding() {
+    if (!gWin.open) return;
+    SDL_Event event{};
+    event.type = gWin.endEvent;
+    SDL_PushEvent(&event);
+}
 
 //----------------------------------------------------------------------------------
 // The event loop's side.
@@ -403,11 +422,12 @@ void Render() {
     gWin.redraw = false;
 }
 
-// Waits for events (no busy waiting) and draws only when something changed.
+// Sleeps until an event comes (a staged picture, input, the console's end: no polling)
+// and draws only when something changed.
 void WindowRun() {
     while (!Ended()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kEndPollMilliseconds)) {
+        if (SDL_WaitEvent(&event)) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
         }
@@ -416,7 +436,8 @@ void WindowRun() {
 }
 
 const Backend kWindow = {
-    "window", WindowOpen, WindowPresent, WindowSample, WindowAudio, WindowQueued, WindowRun, WindowClose, true,
+    "window", WindowOpen,   WindowPresent, WindowSample, WindowAudio,
+    WindowQueued, WindowRun, WindowEnding,  WindowClose, true,
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A stand-in game for the window back-end's tests: shows a known picture (a line of
 // debug-screen text over colour bars), prints every change of the buttons it reads on
 // standard output, and, given the argument "callback", leaves through an exit callback
-// the way the game does. Without it the program never registers one.
+// the way the game does. Without it the program never registers one. The first CROSS
+// turns the bars one colour along, written straight into the shown buffer by the
+// processor with no platform call that draws: the window must still show it.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,12 +31,13 @@ int CallbackThread(SceSize, void*) {
     return 0;
 }
 
-// Red, green, blue and grey bars across the bottom of the screen, as 0xAABBGGRR.
-void DrawBars() {
+// Red, green, blue and grey bars across the bottom of the screen, as 0xAABBGGRR;
+// `turn` moves each colour that many bars to the left.
+void DrawBars(int turn) {
     const uint32_t colors[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF808080};
     auto* vram = static_cast<uint32_t*>(sceGeEdramGetAddr());
     for (int y = 200; y < 272; y++)
-        for (int x = 0; x < 480; x++) vram[y * 512 + x] = colors[x / 120];
+        for (int x = 0; x < 480; x++) vram[y * 512 + x] = colors[(x / 120 + turn) % 4];
 }
 
 }  // namespace
@@ -42,15 +45,20 @@ void DrawBars() {
 int PspUserMain(int argc, char* argv[]) {
     pspDebugScreenInit();
     pspDebugScreenPrintf("Window probe: \x01 \x02 \x03 \x04 ready\n");
-    DrawBars();
+    DrawBars(0);
     if (argc > 1 && std::strcmp(argv[1], "callback") == 0) {
         SceUID thread = sceKernelCreateThread("update_thread", CallbackThread, 17, 0x1000, 0, nullptr);
         sceKernelStartThread(thread, 0, nullptr);
     }
     SceCtrlData pad{};
     unsigned int last = ~0u;
+    bool turned = false;
     for (;;) {
         sceCtrlReadBufferPositive(&pad, 1);
+        if ((pad.Buttons & PSP_CTRL_CROSS) && !turned) {
+            DrawBars(1);
+            turned = true;
+        }
         if (pad.Buttons != last) {
             std::printf("buttons 0x%04x\n", pad.Buttons);
             std::fflush(stdout);

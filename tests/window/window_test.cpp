@@ -376,6 +376,23 @@ TEST_F(Probe, KeysReachTheGameAsConsoleButtons) {
     EXPECT_TRUE(WaitForReport(0, before));
 }
 
+// The probe turns its bars with plain stores into the shown buffer: the window notices
+// without any drawing call to tell it.
+TEST_F(Probe, ThePictureChangedByTheProcessorAloneIsShown) {
+    SKIP_WITHOUT_X();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const int x = 60, y = 230;  // inside the first bar
+    ASSERT_EQ(picture.pixels[size_t(y) * 480 + x], 0xFF0000FFu);
+    Press("z");
+    uint32_t seen = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        Picture shot = WindowPicture(run);
+        if (shot.width != 480 || shot.height != 272) return false;
+        seen = shot.pixels[size_t(y) * 480 + x];
+        return seen == 0xFF00FF00u;
+    })) << "the first bar stayed 0x" << std::hex << seen;
+}
+
 // Full screen itself needs a window manager, which the virtual X server lacks; what
 // is checked here is that the Enter of Alt+Enter stays the window's own.
 TEST_F(Probe, TheEnterOfAltEnterNeverReachesTheGame) {
