@@ -1,5 +1,7 @@
 // The kernel as a table of small thread programs on a virtual clock: who runs when.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstring>
 #include <fstream>
@@ -258,6 +260,23 @@ TEST(Clock, MaxFramesEndsAfterThatManyBlanksAndTracesAreIdentical) {
     for (size_t p = traces[0].find("vblank "); p != std::string::npos; p = traces[0].find("vblank ", p + 1)) blanks++;
     EXPECT_EQ(blanks, 50u);
     EXPECT_NE(traces[0].find("vblank 50\n"), std::string::npos);
+}
+
+// Only one console thread runs at a time, so all of them stay on one host processor
+// (the same one): a hand-over then never has to wake another processor.
+cpu_set_t gAffinity[2];
+int RecordsAffinity(SceSize, void*) {
+    pthread_getaffinity_np(pthread_self(), sizeof gAffinity[1], &gAffinity[1]);
+    return 0;
+}
+
+TEST(Kernel, ConsoleThreadsShareOneHostProcessor) {
+    console::RunOnConsole([] {
+        pthread_getaffinity_np(pthread_self(), sizeof gAffinity[0], &gAffinity[0]);
+        sceKernelStartThread(sceKernelCreateThread("other", RecordsAffinity, 20, 0x1000, 0, nullptr), 0, nullptr);
+    });
+    EXPECT_EQ(CPU_COUNT(&gAffinity[0]), 1);
+    EXPECT_TRUE(CPU_EQUAL(&gAffinity[0], &gAffinity[1]));
 }
 
 TEST(Clock, TwoConsoleRunsInOneProcessStartAfresh) {
