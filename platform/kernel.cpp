@@ -261,8 +261,10 @@ Ticks WallTicks() {
     return ns / 1000 * kTicksPerMicrosecond + ns % 1000 * kTicksPerMicrosecond / 1000;
 }
 
+// Rounded up to the next microsecond: a wait until this moment never ends before t
+// (ending just before it would cost a second wake-up for nothing).
 std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
-    return k.wallStart + std::chrono::nanoseconds(t / kTicksPerMicrosecond * 1000);
+    return k.wallStart + std::chrono::nanoseconds((t + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond * 1000);
 }
 
 // The console has one processor: only one of its host threads runs at a time, so
