@@ -14,6 +14,12 @@
 
 namespace mp3test {
 
+void LoadAndPlay(const std::string& name) {
+    MP3_Init(1);
+    ASSERT_EQ(MP3_Load(DataPath(name).c_str()), 1) << name;
+    ASSERT_EQ(MP3_Play(), 1);
+}
+
 std::string DataPath(const std::string& name) { return std::string(TW_MP3_DATA_DIR) + "/" + name; }
 
 std::string VectorPath(const std::string& name) { return std::string(TW_TESTDATA_DIR) + "/mp3/" + name; }

@@ -17,6 +17,9 @@ std::string DataPath(const std::string& name);    // tests/mp3/data/NAME
 std::string VectorPath(const std::string& name);  // the outside MP3 vectors
 bool HaveVectors();
 
+// Sets the player up on channel 1, loads the fixture NAME and starts playing it.
+void LoadAndPlay(const std::string& name);
+
 // Runs body on a headless console with the player in its program-start state, and
 // releases the player's memory afterwards.
 void OnConsole(const std::function<void()>& body);

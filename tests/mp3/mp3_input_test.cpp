@@ -20,12 +20,6 @@ using namespace mp3test;
 
 namespace {
 
-void LoadAndPlay(const std::string& name) {
-    MP3_Init(1);
-    ASSERT_EQ(MP3_Load(DataPath(name).c_str()), 1) << name;
-    ASSERT_EQ(MP3_Play(), 1);
-}
-
 // One block through the callback, with what the debug screen printed meanwhile.
 std::string BlockPrinting(std::vector<int16_t>& block) {
     block.assign(2 * kBlockPairs, 0x5A5A);

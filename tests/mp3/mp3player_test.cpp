@@ -15,13 +15,6 @@ using namespace mp3test;
 
 namespace {
 
-// Loads a fixture and starts playing it.
-void LoadAndPlay(const std::string& name) {
-    MP3_Init(1);
-    ASSERT_EQ(MP3_Load(DataPath(name).c_str()), 1) << name;
-    ASSERT_EQ(MP3_Play(), 1);
-}
-
 std::vector<int16_t> Prefix(const std::vector<int16_t>& pairs, size_t count) {
     return std::vector<int16_t>(pairs.begin(), pairs.begin() + std::min(pairs.size(), 2 * count));
 }
