@@ -1,0 +1,148 @@
+// The console's timing is part of the game: the same script must give the same trace,
+// the same frames and the same audio from one build of the console to the next. These
+// runs are compared with digests committed in data/reference.txt, so a change that
+// moves one event by one vertical blank, or the music by one sample, fails here.
+//
+// After an intended change of behaviour, write the digests anew and say why in the
+// commit:
+//   TW_UPDATE_REFERENCES=1 build/release/tests/e2e/e2e_tests --gtest_filter='*Reference.*'
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game_run.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/e2e/data/reference.txt";
+
+// FNV-1a, 64 bits: enough to tell two byte streams apart, and no dependency.
+struct Digest {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void Add(const void* data, size_t n) {
+        auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+    }
+    std::string Hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", (unsigned long long)h);
+        return text;
+    }
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The samples of a WAV file: the body of its "data" chunk (the header's sizes are the
+// writer's business, the sound is the console's).
+std::string WavSamples(const std::string& path) {
+    std::string wav = Slurp(path);
+    size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        uint32_t size = uint8_t(wav[at + 4]) | uint8_t(wav[at + 5]) << 8 | uint8_t(wav[at + 6]) << 16 |
+                        uint32_t(uint8_t(wav[at + 7])) << 24;
+        if (wav.compare(at, 4, "data") == 0) return wav.substr(at + 8, size);
+        at += 8 + size + (size & 1);
+    }
+    return "";
+}
+
+// The pixels of a PNG file as RGBA bytes (the encoder's choices are not compared).
+bool PngPixels(const std::string& path, std::vector<uint8_t>* pixels) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels->resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+std::map<std::string, std::string> ReadReferences() {
+    std::map<std::string, std::string> refs;
+    std::ifstream f(kReferenceFile);
+    std::string name, value;
+    while (f >> name >> value) refs[name] = value;
+    return refs;
+}
+
+void WriteReferences(const std::map<std::string, std::string>& refs) {
+    std::ofstream f(kReferenceFile);
+    for (const auto& [name, value] : refs) f << name << " " << value << "\n";
+}
+
+struct Case {
+    const char* name;
+    const char* script;  // from the source tree
+    long long blanks;
+};
+
+class Reference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
+    const Case& c = GetParam();
+    std::string dir = CopyOfAssets(std::string("ref-") + c.name);
+    std::string frames = dir + "/frames", wav = dir + "/out.wav";
+    GameRun run = RunGame(Slurp(std::string(TW_SOURCE_DIR) + "/" + c.script), c.blanks,
+                          "--frames '" + frames + "' --audio-out '" + wav + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::map<std::string, std::string> got;
+    Digest trace;
+    for (const std::string& line : run.lines) {
+        trace.Add(line.data(), line.size());
+        trace.Add("\n", 1);
+    }
+    got[std::string(c.name) + ".trace"] = trace.Hex();
+
+    std::string samples = WavSamples(wav);
+    Digest audio;
+    audio.Add(samples.data(), samples.size());
+    got[std::string(c.name) + ".audio"] = std::to_string(samples.size()) + ":" + audio.Hex();
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    Digest pictures;
+    std::vector<uint8_t> pixels;
+    for (const std::string& file : files) {
+        ASSERT_TRUE(PngPixels(file, &pixels)) << file;
+        pictures.Add(pixels.data(), pixels.size());
+    }
+    got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
+    fs::remove_all(dir);
+
+    EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";
+    auto refs = ReadReferences();
+    if (std::getenv("TW_UPDATE_REFERENCES")) {
+        for (const auto& [name, value] : got) refs[name] = value;
+        WriteReferences(refs);
+        GTEST_SKIP() << "references written to " << kReferenceFile;
+    }
+    for (const auto& [name, value] : got) EXPECT_EQ(value, refs[name]) << name << " differs from " << kReferenceFile;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Reference,
+                         ::testing::Values(Case{"win", "examples/win.script", 2400},
+                                           Case{"random", "tests/e2e/data/random.script", 3000}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace e2e
