@@ -1,15 +1,13 @@
 // The console's kernel: threads, callbacks, sleeping and delays on one processor,
 // and the clock whose events (vertical blanks, audio periods, delays) wake them.
-// Rests on host threads (pthreads): every console thread is one host thread, but only
-// the holder of the single processor token runs; the token passes to the most urgent
-// ready thread (smaller priority number), first come first served among equals, and
-// only inside platform calls. Every hand-over goes through one mutex; the thread that
-// gets the processor is woken through its own semaphore once that mutex is free, so
-// it never wakes only to find the lock still taken.
-#include <pthread.h>
-#include <sched.h>
-#include <semaphore.h>
-
+//
+// The processor is one host thread. Every console thread is a fiber on it (see
+// fiber.h): the most urgent ready thread (smaller priority number) runs, first come
+// first served among equals, and the processor changes hands only inside platform
+// calls, by a context switch. When no thread can run, the processor's own loop waits
+// for the next event: on the virtual clock time jumps to it, on the wall clock the host
+// thread sleeps until then. Other host threads (the window's event loop, tests) only
+// mark threads ready or end the console, under the kernel's lock, and wake that loop.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,30 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "fiber.h"
 #include "kernel.h"
 #include "pspkernel.h"
 
 namespace console::kernel {
 
 enum class State { Dormant, Ready, Running, Waiting, Dead };
-
-// A host semaphore that waits in the kernel at once (no spinning, no yielding: an
-// idle console must cost nothing).
-class Semaphore {
-public:
-    Semaphore() { sem_init(&sem_, 0, 0); }
-    ~Semaphore() { sem_destroy(&sem_); }
-    Semaphore(const Semaphore&) = delete;
-    Semaphore& operator=(const Semaphore&) = delete;
-    void Post() { sem_post(&sem_); }
-    void Wait() {
-        while (sem_wait(&sem_) != 0) {
-        }  // interrupted by a signal: wait on
-    }
-
-private:
-    sem_t sem_;
-};
 
 struct Thread {
     SceUID id = 0;
@@ -56,11 +38,10 @@ struct Thread {
     size_t stackBytes = 0;
     SceKernelThreadEntry entry = nullptr;
     State state = State::Dormant;
-    int64_t readyOrder = 0;     // first come first served among equal priorities
-    Semaphore turn;  // posted when the processor becomes this thread's
+    int64_t readyOrder = 0;      // first come first served among equal priorities
     std::vector<char> args;      // the copied argument block
-    pthread_t host{};
-    bool hostStarted = false;
+    fiber::Fiber* fiber = nullptr;  // made when the thread starts
+    bool hasRun = false;         // its fiber has been switched to
     bool callbackSleep = false;  // asleep in the mode that delivers callbacks
     Ticks wakeAt = -1;           // a delay's end, or -1
     WaitQueue* queue = nullptr;  // what it waits on, if anything
@@ -76,17 +57,24 @@ struct Callback {
 
 namespace {
 
+// Thrown inside a fiber whose thread ends (it exits, or the console ends): unwinds its
+// stack to the fiber's entry, so that what lives there is destroyed as a returning
+// function's would be. Not an std::exception: nothing but the entry catches it.
+struct ThreadEnd {};
+
 struct Kernel {
     std::mutex mutex;
     std::map<SceUID, std::unique_ptr<Thread>> threads;
     std::map<SceUID, Callback> callbacks;
-    std::vector<pthread_t> toJoin;  // host threads of every console thread ever started
-    Thread* running = nullptr;      // the holder of the processor, or none
-    Thread* toWake = nullptr;       // given the processor, not yet posted (see LetGo)
+    Thread* running = nullptr;  // the holder of the processor, or none
+    Thread* current = nullptr;  // whose fiber the processor executes; none: its own loop
+    fiber::Fiber* home = nullptr;  // the processor's own loop
+    std::vector<fiber::Fiber*> finished;  // fibers left for good, freed by the loop
     int64_t readyCounter = 0;
     int64_t frontCounter = 0;  // preempted threads go before their equals
     SceUID nextId = 0x1001;
     int exitCallback = -1;
+    std::condition_variable wake;  // wakes the processor's loop waiting for an event
 
     // The clock.
     bool virtualClock = true;
@@ -98,11 +86,6 @@ struct Kernel {
     bool latchPending = false;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
-    // The host processor every host thread of the console runs on (see PinHere).
-    cpu_set_t hostCpu{};
-    bool pinned = false;
-    std::condition_variable tickerCv;  // wakes the real clock's ticker early
-    Ticks tickerPlan = LLONG_MIN;      // when the sleeping ticker wakes; LLONG_MIN: awake
 
     // The end.
     bool ending = false;
@@ -111,8 +94,11 @@ struct Kernel {
 };
 
 Kernel k;
-thread_local Thread* tSelf = nullptr;
+thread_local bool tProcessor = false;  // the calling host thread is the processor
 std::atomic<bool> gEnded{false};
+
+// The console thread making the call, or null on any other host thread.
+Thread* Self() { return tProcessor ? k.current : nullptr; }
 
 //----------------------------------------------------------------------------------
 // Scheduling (lock held)
@@ -146,27 +132,12 @@ void Dispatch() {
     if (!next) return;
     next->state = State::Running;
     k.running = next;
-    k.toWake = next;
 }
 
-// Lets go of the lock, then wakes the thread that was given the processor, if any.
-// Every path that may have dispatched ends its hold on the lock here (or in
-// WaitForProcessor, which comes here).
-void LetGo(Lock& lock) {
-    Thread* woken = std::exchange(k.toWake, nullptr);
-    lock.unlock();
-    if (woken) woken->turn.Post();
-}
-
-// Ends the calling console thread's host thread (the console is ending or the
-// thread has exited). Unwinds its stack.
-[[noreturn]] void EndHostThread(Lock& lock) {
-    if (tSelf) {
-        tSelf->state = State::Dead;
-        if (k.running == tSelf) k.running = nullptr;
-    }
-    LetGo(lock);
-    pthread_exit(nullptr);
+// Ends the calling thread's fiber by unwinding it (see ThreadEnd). A fiber already
+// unwinding (a destructor that makes a platform call) goes on with that instead.
+void EndThread() {
+    if (std::uncaught_exceptions() == 0) throw ThreadEnd{};
 }
 
 void BeginEnd(int status) {
@@ -174,9 +145,8 @@ void BeginEnd(int status) {
     k.ending = true;
     k.exitStatus = status;
     gEnded.store(true);
-    for (auto& [id, t] : k.threads) t->turn.Post();
     k.endedCv.notify_all();
-    k.tickerCv.notify_all();
+    k.wake.notify_all();
     if (k.backend) k.backend->ending();
 }
 
@@ -267,50 +237,23 @@ std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
     return k.wallStart + std::chrono::nanoseconds((t + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond * 1000);
 }
 
-// The console has one processor: only one of its host threads runs at a time, so
-// they all stay on one host processor, the one the console booted on. A hand-over
-// then wakes a thread on the processor it is already on, which costs a fraction of
-// waking another processor (an idle console's cost is mostly hand-overs), and
-// nothing is lost: there is never a second console thread to run in parallel.
-void ChooseHostCpu() {
-    int cpu = sched_getcpu();
-    CPU_ZERO(&k.hostCpu);
-    k.pinned = cpu >= 0 && cpu < CPU_SETSIZE;
-    if (k.pinned) CPU_SET(cpu, &k.hostCpu);
-}
+// The next moment the wall clock's processor must wake for. The audio period wakes
+// nobody by itself: it is taken at the first wake-up at or after its time, at the
+// latest the next vertical blank (less than a blank late, well inside the two periods
+// the sound device holds), so an idle console wakes 60 times a second, not 103.
+Ticks NextWake() { return std::min(k.nextVblank, EarliestTimer()); }
 
-void PinHere() {
-    if (k.pinned) pthread_setaffinity_np(pthread_self(), sizeof k.hostCpu, &k.hostCpu);
-}
-
-// Real clock: a host thread that sleeps until the next event and fires it.
-void Ticker() {
-    PinHere();
-    Lock lock(k.mutex);
-    while (!k.ending) {
-        // The audio period wakes nobody by itself: it is taken at the first wake-up at
-        // or after its time, at the latest the next vertical blank (less than a blank
-        // late, well inside the two periods the sound device holds). The host then
-        // wakes 60 times a second instead of 103, and each wake-up is what an idle
-        // console costs.
-        Ticks next = std::min(k.nextVblank, EarliestTimer());
-        Ticks now = WallTicks();
-        if (next > now) {
-            k.tickerPlan = next;
-            k.tickerCv.wait_until(lock, WallTimeOf(next));
-            k.tickerPlan = LLONG_MIN;
-            continue;
-        }
-        // Fell far behind (the host stalled): skip the missed periods instead of racing.
-        const Ticks slack = 4 * kVblankTicks;
-        if (k.nextVblank + slack < now) k.nextVblank = now;
-        if (k.nextAudio + slack < now) k.nextAudio = now;
-        k.now = now;
-        FireEventsUntil(now);
-        Dispatch();
-        LetGo(lock);
-        lock.lock();
-    }
+// Wall clock: fires the events whose time has come (at the processor's wake-ups and
+// at every platform call, so a thread that computes for long still sees them).
+void FireDueEvents() {
+    Ticks now = WallTicks();
+    if (NextWake() > now) return;
+    // Fell far behind (the host stalled): skip the missed periods instead of racing.
+    const Ticks slack = 4 * kVblankTicks;
+    if (k.nextVblank + slack < now) k.nextVblank = now;
+    if (k.nextAudio + slack < now) k.nextAudio = now;
+    k.now = now;
+    FireEventsUntil(now);
 }
 
 //----------------------------------------------------------------------------------
@@ -327,7 +270,7 @@ void TakePendingLatch() {
 // The calling thread has given the processor up (it waits, sleeps or has ended):
 // passes it on, and on the virtual clock moves time on until some thread can run.
 void PassOn() {
-    if (k.running == tSelf) k.running = nullptr;
+    if (k.running && k.running == Self()) k.running = nullptr;
     TakePendingLatch();
     Dispatch();
     while (k.virtualClock && k.running == nullptr && !k.ending) {
@@ -336,55 +279,124 @@ void PassOn() {
     }
 }
 
-// Waits until the processor is the calling thread's again. A post left over from an
-// earlier hand-over only costs one more look.
+fiber::Fiber* FiberOf(Thread* t) { return t ? t->fiber : k.home; }
+
+// Runs `next`'s fiber (none: the processor's loop) from the calling context; returns
+// when the calling context is switched to again. The lock is let go meanwhile, so
+// that every fiber takes and drops it as a thread would.
+void SwitchTo(Lock& lock, Thread* next) {
+    fiber::Fiber* from = FiberOf(k.current);
+    k.current = next;
+    if (next) next->hasRun = true;
+    lock.unlock();
+    fiber::Switch(from, FiberOf(next));
+    lock.lock();
+}
+
+// Runs whoever holds the processor until it is the calling thread's again.
 void WaitForProcessor(Lock& lock) {
-    if (k.toWake == tSelf) k.toWake = nullptr;  // the thread gave the processor to itself
-    while (k.running != tSelf && !k.ending) {
-        LetGo(lock);
-        tSelf->turn.Wait();
-        lock.lock();
-    }
-    if (k.ending) EndHostThread(lock);
+    Thread* self = Self();
+    while (k.running != self && !k.ending) SwitchTo(lock, k.running);
+    if (k.ending) EndThread();
+}
+
+// The calling thread steps back for a more urgent one and goes before its equals.
+void Preempt(Lock& lock, Thread* self) {
+    self->state = State::Ready;
+    self->readyOrder = --k.frontCounter;
+    k.running = nullptr;
+    Dispatch();
+    WaitForProcessor(lock);
 }
 
 // Runs the callbacks notified to the calling thread (lock held; released meanwhile).
 void DeliverCallbacks(Lock& lock) {
+    Thread* self = Self();
     bool again = true;
     while (again) {
         again = false;
         for (auto& [id, cb] : k.callbacks) {
-            if (cb.owner != tSelf || cb.pending == 0) continue;
+            if (cb.owner != self || cb.pending == 0) continue;
             cb.pending--;
             auto function = cb.function;
             void* argument = cb.argument;
             lock.unlock();
             function(0, 0, argument);
             lock.lock();
-            if (k.ending) EndHostThread(lock);
+            if (k.ending) EndThread();
             again = true;
             break;
         }
     }
 }
 
-void* HostThreadMain(void* p) {
+// Every fiber starts here: the thread's entry, then the end of the thread (returned,
+// exited, or unwound because the console ends).
+void FiberMain(void* p) {
     Thread* self = static_cast<Thread*>(p);
-    tSelf = self;
-    {
-        Lock lock(k.mutex);
-        WaitForProcessor(lock);
+    bool returned = false;
+    try {
+        self->entry(SceSize(self->args.size()), self->args.empty() ? nullptr : self->args.data());
+        returned = true;
+    } catch (const ThreadEnd&) {
     }
-    int status = self->entry(SceSize(self->args.size()), self->args.empty() ? nullptr : self->args.data());
-    (void)status;
     Lock lock(k.mutex);
-    self->state = State::Dead;
-    PassOn();
-    LetGo(lock);
-    return nullptr;
+    if (returned) {
+        self->state = State::Dead;
+        PassOn();
+    } else {
+        // Exited (and passed the processor on) or unwound at the console's end.
+        self->state = State::Dead;
+        if (k.running == self) k.running = nullptr;
+    }
+    fiber::Fiber* me = self->fiber;
+    k.finished.push_back(me);
+    Thread* next = k.ending ? nullptr : k.running;
+    k.current = next;
+    if (next) next->hasRun = true;
+    lock.unlock();
+    fiber::Exit(me, FiberOf(next));
 }
 
-size_t HostStackBytes(int requested) {
+void FreeFinished() {
+    for (fiber::Fiber* f : k.finished) fiber::Destroy(f);
+    k.finished.clear();
+}
+
+// The processor: runs the thread that holds it, and when none can run waits for the
+// next event. At the end, unwinds every fiber that has run.
+void Processor() {
+    tProcessor = true;
+    Lock lock(k.mutex);
+    k.home = fiber::OfHostThread();
+    while (!k.ending) {
+        FreeFinished();
+        if (!k.virtualClock) FireDueEvents();
+        TakePendingLatch();
+        Dispatch();
+        if (k.running) {
+            SwitchTo(lock, k.running);
+        } else if (k.virtualClock) {
+            AdvanceVirtual();
+        } else {
+            k.wake.wait_until(lock, WallTimeOf(NextWake()));
+        }
+    }
+    std::vector<SceUID> live;
+    for (auto& [id, t] : k.threads)
+        if (t->hasRun && t->state != State::Dead) live.push_back(id);
+    for (SceUID id : live) {
+        auto it = k.threads.find(id);
+        if (it != k.threads.end() && it->second->state != State::Dead) SwitchTo(lock, it->second.get());
+    }
+    FreeFinished();
+    for (auto& [id, t] : k.threads)
+        if (!t->hasRun) fiber::Destroy(std::exchange(t->fiber, nullptr));
+    fiber::Destroy(std::exchange(k.home, nullptr));
+    tProcessor = false;
+}
+
+size_t StackBytes(int requested) {
     // The console's sizes are tight for the host's C library (and far too tight under
     // the sanitizers): never go below 256 KiB, four times that when sanitized.
     size_t bytes = std::max<size_t>(requested > 0 ? size_t(requested) : 0, 256 * 1024);
@@ -403,38 +415,38 @@ std::mutex& Mutex() { return k.mutex; }
 
 Lock Enter() {
     Lock lock(k.mutex);
-    if (k.ending && tSelf) EndHostThread(lock);
-    if (tSelf && k.running == tSelf) {
+    Thread* self = Self();
+    if (!self) return lock;
+    if (k.ending) {
+        EndThread();
+        return lock;
+    }
+    if (!k.virtualClock) FireDueEvents();
+    if (k.running == self) {
         TakePendingLatch();
         Thread* best = BestReady();
-        if (best && best->priority < tSelf->priority) {
-            tSelf->state = State::Ready;
-            tSelf->readyOrder = --k.frontCounter;
-            k.running = nullptr;
-            Dispatch();
-            WaitForProcessor(lock);
-        }
+        if (best && best->priority < self->priority) Preempt(lock, self);
     }
     return lock;
 }
 
 void Block(Lock& lock, WaitQueue* q) {
-    if (!tSelf) return;
-    tSelf->state = State::Waiting;
+    Thread* self = Self();
+    if (!self) return;
+    self->state = State::Waiting;
     if (q) {
-        tSelf->queue = q;
-        q->waiters.push_back(tSelf);
+        self->queue = q;
+        q->waiters.push_back(self);
     }
     PassOn();
     WaitForProcessor(lock);
 }
 
 void BlockUntil(Lock& lock, Ticks wakeAt) {
-    if (!tSelf) return;
-    tSelf->state = State::Waiting;
-    tSelf->wakeAt = wakeAt;
-    // The sleeping ticker only needs waking when this delay ends before its plan.
-    if (!k.virtualClock && wakeAt < k.tickerPlan) k.tickerCv.notify_all();
+    Thread* self = Self();
+    if (!self) return;
+    self->state = State::Waiting;
+    self->wakeAt = wakeAt;
     PassOn();
     WaitForProcessor(lock);
 }
@@ -443,7 +455,7 @@ void WakeAll(WaitQueue& q) {
     while (!q.waiters.empty()) MakeReady(q.waiters.front());
 }
 
-bool OnConsoleThread() { return tSelf != nullptr; }
+bool OnConsoleThread() { return Self() != nullptr; }
 
 }  // namespace console::kernel
 
@@ -464,7 +476,7 @@ SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int i
     t->id = k.nextId++;
     t->name = name ? name : "";
     t->priority = initPriority;
-    t->stackBytes = HostStackBytes(stackSize);
+    t->stackBytes = StackBytes(stackSize);
     t->entry = entry;
     SceUID id = t->id;
     k.threads[id] = std::move(t);
@@ -476,28 +488,16 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
     auto it = k.threads.find(thid);
     if (it == k.threads.end()) return SCE_KERNEL_ERROR_UNKNOWN_THID;
     Thread* t = it->second.get();
-    if (t->state != State::Dormant || t->hostStarted) return SCE_KERNEL_ERROR_NOT_DORMANT;
+    if (t->state != State::Dormant || t->fiber) return SCE_KERNEL_ERROR_NOT_DORMANT;
     if (argp && arglen > 0) t->args.assign(static_cast<char*>(argp), static_cast<char*>(argp) + arglen);
-
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, t->stackBytes);
-    if (k.pinned) pthread_attr_setaffinity_np(&attr, sizeof k.hostCpu, &k.hostCpu);
-    int err = pthread_create(&t->host, &attr, HostThreadMain, t);
-    pthread_attr_destroy(&attr);
-    if (err != 0) return SCE_KERNEL_ERROR_NO_MEMORY;
-    t->hostStarted = true;
-    k.toJoin.push_back(t->host);
+    t->fiber = fiber::Create(t->stackBytes, FiberMain, t);
+    if (!t->fiber) return SCE_KERNEL_ERROR_NO_MEMORY;
     MakeReady(t);
-    if (!tSelf) {
-        Dispatch();  // started by the system: runs when the processor is free
-        LetGo(lock);
-    } else if (t->priority < tSelf->priority) {
-        tSelf->state = State::Ready;
-        tSelf->readyOrder = --k.frontCounter;
-        k.running = nullptr;
-        Dispatch();
-        WaitForProcessor(lock);
+    Thread* self = Self();
+    if (!self) {
+        k.wake.notify_all();  // started by the system: runs when the processor is free
+    } else if (t->priority < self->priority) {
+        Preempt(lock, self);
     }
     return 0;
 }
@@ -505,10 +505,11 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
 int sceKernelExitThread(int status) {
     (void)status;
     Lock lock = Enter();
-    if (!tSelf) return SCE_KERNEL_ERROR_UNKNOWN_THID;
-    tSelf->state = State::Dead;
+    Thread* self = Self();
+    if (!self) return SCE_KERNEL_ERROR_UNKNOWN_THID;
+    self->state = State::Dead;
     PassOn();
-    EndHostThread(lock);
+    throw ThreadEnd{};
 }
 
 int sceKernelDeleteThread(SceUID thid) {
@@ -517,7 +518,7 @@ int sceKernelDeleteThread(SceUID thid) {
     if (it == k.threads.end()) return SCE_KERNEL_ERROR_UNKNOWN_THID;
     Thread* t = it->second.get();
     if (t->state != State::Dead && t->state != State::Dormant) return SCE_KERNEL_ERROR_NOT_DORMANT;
-    // The host thread may still be on its way out; RunConsole joins it at the end.
+    // A dead thread's fiber is already on the finished list; a dormant one has none.
     k.threads.erase(it);
     return 0;
 }
@@ -529,13 +530,14 @@ int sceKernelSleepThread(void) {
 
 int sceKernelSleepThreadCB(void) {
     Lock lock = Enter();
+    Thread* self = Self();
     for (;;) {
         DeliverCallbacks(lock);
-        tSelf->callbackSleep = true;
+        self->callbackSleep = true;
         bool pending = false;
-        for (auto& [id, cb] : k.callbacks) pending |= (cb.owner == tSelf && cb.pending > 0);
+        for (auto& [id, cb] : k.callbacks) pending |= (cb.owner == self && cb.pending > 0);
         if (!pending) Block(lock, nullptr);
-        tSelf->callbackSleep = false;
+        self->callbackSleep = false;
     }
 }
 
@@ -553,7 +555,7 @@ int sceKernelCreateCallback(const char* name, SceKernelCallbackFunction func, vo
     cb.name = name ? name : "";
     cb.function = func;
     cb.argument = arg;
-    cb.owner = tSelf;
+    cb.owner = Self();
     return id;
 }
 
@@ -569,7 +571,7 @@ void sceKernelExitGame(void) {
         Lock lock = Enter();
         Trace("exit");
         BeginEnd(0);
-        if (tSelf) EndHostThread(lock);
+        if (Self()) throw ThreadEnd{};
     }
     // Called from a host thread that is not a console thread: wait for the end.
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -587,9 +589,7 @@ namespace console {
 
 bool RequestExitCallback() {
     Lock lock(k.mutex);
-    bool notified = kernel::NotifyExitCallback();
-    kernel::LetGo(lock);
-    return notified;
+    return kernel::NotifyExitCallback();
 }
 
 }  // namespace console
@@ -604,7 +604,7 @@ bool NotifyExitCallback() {
     Thread* owner = cb.owner;
     if (owner && owner->state == State::Waiting && owner->callbackSleep) {
         MakeReady(owner);
-        if (!k.virtualClock) Dispatch();
+        k.wake.notify_all();  // from another host thread: the idle processor runs it
     }
     return true;
 }
@@ -618,7 +618,7 @@ namespace console {
 void Shutdown(int status) {
     Lock lock(k.mutex);
     BeginEnd(status);
-    if (tSelf) EndHostThread(lock);
+    if (Self()) throw ThreadEnd{};
 }
 
 bool Ended() { return gEnded.load(); }
@@ -661,41 +661,26 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
         k.backend = backend;
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
-        ChooseHostCpu();
         devices::Boot(options, backend);
     }
-    std::thread ticker;
-    if (!k.virtualClock) ticker = std::thread(Ticker);
-
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);
     sceKernelStartThread(userMainId, SceSize(block.size()), block.data());
+    std::thread processor(Processor);
 
     backend->run();  // the window's event loop, or a wait
     WaitUntilEnded();
-    int status;
-    std::vector<pthread_t> hosts;
-    {
-        Lock lock(k.mutex);
-        status = k.exitStatus;
-    }
-    if (ticker.joinable()) ticker.join();
-    {
-        Lock lock(k.mutex);
-        hosts = k.toJoin;
-    }
-    for (pthread_t h : hosts) pthread_join(h, nullptr);
+    processor.join();
 
     Lock lock(k.mutex);
+    int status = k.exitStatus;
     devices::Halt();
     backend->close();
     // Ready for another run (tests boot the console many times in one process).
     k.threads.clear();
     k.callbacks.clear();
-    k.toJoin.clear();
     k.running = nullptr;
-    k.toWake = nullptr;
-    k.tickerPlan = LLONG_MIN;
+    k.current = nullptr;
     k.exitCallback = -1;
     k.now = 0;
     k.nextVblank = kVblankTicks;

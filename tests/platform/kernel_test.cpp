@@ -1,9 +1,9 @@
 // The kernel as a table of small thread programs on a virtual clock: who runs when.
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sched.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -262,21 +262,58 @@ TEST(Clock, MaxFramesEndsAfterThatManyBlanksAndTracesAreIdentical) {
     EXPECT_NE(traces[0].find("vblank 50\n"), std::string::npos);
 }
 
-// Only one console thread runs at a time, so all of them stay on one host processor
-// (the same one): a hand-over then never has to wake another processor.
-cpu_set_t gAffinity[2];
-int RecordsAffinity(SceSize, void*) {
-    pthread_getaffinity_np(pthread_self(), sizeof gAffinity[1], &gAffinity[1]);
+// Every console thread is a fiber on one host thread, the console's processor; a run
+// holds at most three host threads (the caller, the processor, and a back-end's own).
+pid_t gHostThread[2];
+int SleepsForever(SceSize, void*) { return sceKernelSleepThread(); }
+int RecordsHostThread(SceSize, void*) {
+    gHostThread[1] = gettid();
     return 0;
 }
 
-TEST(Kernel, ConsoleThreadsShareOneHostProcessor) {
-    console::RunOnConsole([] {
-        pthread_getaffinity_np(pthread_self(), sizeof gAffinity[0], &gAffinity[0]);
-        sceKernelStartThread(sceKernelCreateThread("other", RecordsAffinity, 20, 0x1000, 0, nullptr), 0, nullptr);
+size_t HostThreadsNow() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count++;
+    return count;
+}
+
+TEST(Kernel, ConsoleThreadsAreFibersOnOneHostThread) {
+    size_t hostThreads = 0;
+    console::RunOnConsole([&] {
+        gHostThread[0] = gettid();
+        sceKernelStartThread(sceKernelCreateThread("other", RecordsHostThread, 20, 0x1000, 0, nullptr), 0, nullptr);
+        for (int i = 0; i < 4; i++)
+            sceKernelStartThread(sceKernelCreateThread("sleeper", SleepsForever, 40, 0x1000, 0, nullptr), 0, nullptr);
+        sceDisplayWaitVblankStart();
+        hostThreads = HostThreadsNow();
     });
-    EXPECT_EQ(CPU_COUNT(&gAffinity[0]), 1);
-    EXPECT_TRUE(CPU_EQUAL(&gAffinity[0], &gAffinity[1]));
+    EXPECT_EQ(gHostThread[0], gHostThread[1]);
+    EXPECT_NE(gHostThread[0], gettid()) << "the caller's thread waits; the processor runs the console";
+    EXPECT_LE(hostThreads, 3u);
+}
+
+// When the console ends, a thread that still waits is unwound: what lives on its
+// stack is destroyed, as it would be when its function returned.
+struct Guard {
+    int* destroyed;
+    ~Guard() { ++*destroyed; }
+};
+int gDestroyed = 0;
+int SleepsWithAGuard(SceSize, void*) {
+    Guard guard{&gDestroyed};
+    return sceKernelSleepThread();
+}
+
+TEST(Kernel, EndingTheConsoleUnwindsEveryWaitingThread) {
+    gDestroyed = 0;
+    int status = console::RunOnConsole([] {
+        Guard guard{&gDestroyed};
+        for (int i = 0; i < 3; i++)
+            sceKernelStartThread(sceKernelCreateThread("guarded", SleepsWithAGuard, 20, 0x1000, 0, nullptr), 0, nullptr);
+        sceKernelExitGame();  // ends the console from this thread, mid-function
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(gDestroyed, 4);
 }
 
 TEST(Clock, TwoConsoleRunsInOneProcessStartAfresh) {
