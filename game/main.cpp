@@ -10,6 +10,7 @@
 
 #include "effects.h"
 #include "graphics.h"
+#include "lock_scene.h"
 #include "mp3player.h"
 
 PSP_MODULE_INFO("Tumblerwerk", 0, 1, 1);
@@ -17,15 +18,15 @@ PSP_MODULE_INFO("Tumblerwerk", 0, 1, 1);
 namespace {
 
 //----------------------------------------------------------------------------------
-// The lock: fixed values of the scene and of the rules. Pins are numbered 1 to 5
-// from the left; index 0 of the per-pin tables is unused.
+// The lock: fixed values of the scene (lock_scene.h) and of the rules. Pins are
+// numbered 1 to 5 from the left; index 0 of the per-pin tables is unused.
 
-constexpr int kPins = 5;
-constexpr int kPinColumn[kPins + 1] = {0, 175, 210, 244, 278, 312};
-constexpr int kPinRest = 52;
-constexpr int kPickRestY = 170;
-constexpr int kPickTopY = 154;
-constexpr int kLiftStep = 2;
+using scene::kPins;
+using scene::kPinColumn;
+constexpr int kPinRest = scene::kPinRestY;
+constexpr int kPickRestY = scene::kPickRestY;
+constexpr int kPickTopY = scene::kPickLiftEndY;
+constexpr int kLiftStep = scene::kPickStep;
 constexpr int kTravelStep = 2;
 constexpr int kNoPress = 100;
 constexpr int kSetBelow = 16;        // a recorded height below this sets the pin
@@ -37,7 +38,7 @@ constexpr int kTravelTargetRight[kPins + 1] = {0, 0, -82, -49, -14, 20};
 constexpr int kTravelTargetLeft[kPins + 1] = {0, -116, -82, -48, -14, 0};
 constexpr int kRiseStart = 38;
 constexpr int kRiseStep[kPins + 1] = {0, 2, 3, 5, 5, 6};
-constexpr int kRiseEnd[kPins + 1] = {0, 10, 8, 8, 8, 8};  // also the height of a set pin
+constexpr const int (&kRiseEnd)[kPins + 1] = scene::kPinSetY;  // also the height of a set pin
 constexpr int kFallStart = 10;
 constexpr int kFallStep[kPins + 1] = {0, 2, 3, 4, 5, 6};
 constexpr int kFallCutoff[kPins + 1] = {0, 50, 49, 50, 50, 46};  // drawn as kPinRest
@@ -55,7 +56,7 @@ SoundEffect* pickSound;
 
 int selectedPin = 1;
 int currentPin = 1;
-int pickX = -117;
+int pickX = scene::kPickXPin1;
 int pickY = kPickRestY;
 int pinHeight[kPins + 1] = {0, kPinRest, kPinRest, kPinRest, kPinRest, kPinRest};
 int pinSet[kPins + 1] = {};
@@ -119,13 +120,13 @@ void DrawLayer(Image* image, int width, int height, int x, int y) {
 // Draws the eight layers with the values of the moment and shows the result.
 void drawLockScene() {
     if (backgroundImage) {
-        DrawLayer(backgroundImage, 480, 272, 0, 0);
+        DrawLayer(backgroundImage, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0);
     } else {
         clearScreen();  // without a background, yesterday's frame would show through
     }
-    for (int pin = 1; pin <= kPins; pin++) DrawLayer(pinImage, 25, 115, kPinColumn[pin], pinHeight[pin]);
-    DrawLayer(pickImage, 311, 35, pickX, pickY);
-    DrawLayer(lockImage, 400, 272, 65, 0);
+    for (int pin = 1; pin <= kPins; pin++) DrawLayer(pinImage, scene::kPinWidth, scene::kPinHeight, kPinColumn[pin], pinHeight[pin]);
+    DrawLayer(pickImage, scene::kPickWidth, scene::kPickHeight, pickX, pickY);
+    DrawLayer(lockImage, scene::kLockWidth, scene::kLockHeight, scene::kLockX, scene::kLockY);
     flipScreen();
 }
 
@@ -270,7 +271,7 @@ int main(int argc, char* argv[]) {
         pspDebugScreenPrintf("Image load failed!\n");
     } else {
         sceDisplayWaitVblankStart();
-        blitAlphaImageToScreen(0, 0, 480, 272, titleImage, 0, 0);
+        blitAlphaImageToScreen(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, titleImage, 0, 0);
         flipScreen();
         for (;;) {
             MusicCheck();

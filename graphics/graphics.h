@@ -2,6 +2,8 @@
 // files, the two-buffer 480 x 272 screen drawn through the graphics engine, and
 // software drawing with the platform's 8 x 8 font. Rests on the GU library and libpng.
 #pragma once
+#include <pspdisplay.h>
+
 #include <cstdint>
 
 // A 32-bit pixel, 0xAABBGGRR: the bytes R, G, B, A at increasing addresses.
@@ -19,9 +21,9 @@ struct Image {
     Color* pixels;
 };
 
-constexpr int SCREEN_WIDTH = 480;
-constexpr int SCREEN_HEIGHT = 272;
-constexpr int PSP_LINE_SIZE = 512;  // pixels per frame buffer line
+constexpr int SCREEN_WIDTH = PSP_SCREEN_WIDTH;
+constexpr int SCREEN_HEIGHT = PSP_SCREEN_HEIGHT;
+constexpr int PSP_LINE_SIZE = PSP_SCREEN_LINE;  // pixels per frame buffer line
 
 //----------------------------------------------------------------------------------
 // Pictures and PNG files.

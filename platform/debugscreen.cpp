@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kLineWidth = 512;
+constexpr int kLineWidth = PSP_SCREEN_LINE;
 constexpr int kColumns = 68;  // 0..67
 constexpr int kRows = 34;     // 0..33
 constexpr uint32_t kForeground = 0xFFFFFFFF;
@@ -30,7 +30,7 @@ uint32_t* Pixels() { return reinterpret_cast<uint32_t*>(console::Vram()); }
 void ClearRow(int row) {
     for (int r = 0; r < 8; r++) {
         uint32_t* line = Pixels() + (row * 8 + r) * kLineWidth;
-        for (int c = 0; c < 480; c++) line[c] = kBackground;
+        for (int c = 0; c < PSP_SCREEN_WIDTH; c++) line[c] = kBackground;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TW_FIBER_ASAN 1
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #if defined(__SANITIZE_THREAD__)
@@ -63,6 +64,24 @@ void AfterSwitch(void* fakeStack) {
 #endif
 }
 
+// The C library's own swapcontext. AddressSanitizer's wrapper of it prints a warning
+// on standard error at the first switch (the console's error stream is the player's),
+// and clears the shadow of the stack switched to; the annotations above already tell
+// it all it needs, so sanitized builds call past the wrapper.
+int SwapContext(ucontext_t* from, const ucontext_t* to) {
+#ifdef TW_FIBER_ASAN
+    using Swap = int (*)(ucontext_t*, const ucontext_t*);
+    static Swap real = [] {
+        void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        void* symbol = libc ? dlsym(libc, "swapcontext") : nullptr;
+        return symbol ? reinterpret_cast<Swap>(symbol) : &swapcontext;
+    }();
+    return real(from, to);
+#else
+    return swapcontext(from, to);
+#endif
+}
+
 void Start() {
     Fiber* self = tStarting;
     AfterSwitch(nullptr);
@@ -110,11 +129,6 @@ Fiber* Create(size_t stackBytes, void (*entry)(void*), void* argument) {
     f->context.uc_stack.ss_size = stack;
     f->context.uc_link = nullptr;
     makecontext(&f->context, Start, 0);
-    // makecontext alone reads the stack's extent. Cleared afterwards, so that
-    // AddressSanitizer's swapcontext hook does not wipe the shadow of a stack with live
-    // frames on every switch (the annotations keep it right).
-    f->context.uc_stack.ss_sp = nullptr;
-    f->context.uc_stack.ss_size = 0;
 #ifdef TW_FIBER_TSAN
     f->tsan = __tsan_create_fiber(0);
 #endif
@@ -125,7 +139,7 @@ void Switch(Fiber* from, Fiber* to) {
     void* fakeStack = nullptr;
     tStarting = to;
     BeforeSwitch(to, &fakeStack);
-    swapcontext(&from->context, &to->context);
+    SwapContext(&from->context, &to->context);
     AfterSwitch(fakeStack);
 }
 

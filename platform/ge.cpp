@@ -12,14 +12,15 @@
 #include "ge.h"
 #include "ge_list.h"
 #include "ge_raster.h"
+#include "pspdisplay.h"
 #include "pspge.h"
 #include "pspgu.h"
 
 namespace console::ge {
 namespace {
 
-constexpr int kScreenWidth = 480;
-constexpr int kScreenHeight = 272;
+constexpr int kScreenWidth = PSP_SCREEN_WIDTH;
+constexpr int kScreenHeight = PSP_SCREEN_HEIGHT;
 constexpr int kSpriteFormat = GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D;
 
 enum DepthKnown { kDepthUnknown, kDepthAllZero, kDepthNotAllZero };
@@ -28,11 +29,11 @@ enum DepthKnown { kDepthUnknown, kDepthAllZero, kDepthNotAllZero };
 // batch to batch.
 struct Engine {
     uintptr_t drawOffset = 0;
-    int drawWidth = 512;
+    int drawWidth = PSP_SCREEN_LINE;
     int drawPsm = GU_PSM_8888;
     bool hasDepth = false;
     uintptr_t depthOffset = 0;
-    int depthWidth = 512;
+    int depthWidth = PSP_SCREEN_LINE;
     bool enabled[GU_MAX_STATUS] = {};
     int scissorX = 0, scissorY = 0, scissorW = kScreenWidth, scissorH = kScreenHeight;
     int alphaFunc = GU_ALWAYS, alphaRef = 0, alphaMask = 0xFF;

@@ -22,13 +22,13 @@ struct Library {
     uint32_t* end = nullptr;
     unsigned listBytes = 0;
     uintptr_t drawOffset = 0;
-    int drawWidth = 512;
+    int drawWidth = PSP_SCREEN_LINE;
     int drawPsm = GU_PSM_8888;
     uintptr_t dispOffset = 0;
-    int dispWidth = 512;
+    int dispWidth = PSP_SCREEN_LINE;
     bool hasDepth = false;  // no depth buffer until sceGuDepthBuffer names one
     uintptr_t depthOffset = 0;
-    int depthWidth = 512;
+    int depthWidth = PSP_SCREEN_LINE;
     bool displayOn = false;
 };
 

@@ -3,20 +3,25 @@
 // (chambers, shear line, keyway) that the pictures must line up with.
 #pragma once
 
+#include "graphics.h"
+#include "lock_scene.h"
+
 namespace pictures {
 
-// The game draws the pin picture at these columns, its top at y 52 at rest and at y 8
+// The places where the game draws the pictures (lock_scene.h), in the names the
+// generators use: the pin picture at five columns, its top at y 52 at rest and at y 8
 // when set (pin 1 at 10); the pick picture with its top at y 170 at rest, 156 at the
-// top of a lift, its left edge from x -117 (under pin 1) to 19 (under pin 5); the lock
-// front at (65, 0).
-constexpr int kPinColumns[5] = {175, 210, 244, 278, 312};
-constexpr int kPinWidth = 25, kPinHeight = 115;
-constexpr int kPinRestY = 52, kPinSetY = 8;
-constexpr int kPickWidth = 311, kPickHeight = 35;
-constexpr int kPickRestY = 170, kPickTopY = 156;
-constexpr int kPickXPin1 = -117, kPickXPin5 = 19;
-constexpr int kLockX = 65, kLockWidth = 400, kLockHeight = 272;
-constexpr int kScreenW = 480, kScreenH = 272;
+// highest of a lift, its left edge from x -117 (under pin 1) to 19 (under pin 5); the
+// lock front at (65, 0).
+constexpr int kPinColumns[5] = {scene::kPinColumn[1], scene::kPinColumn[2], scene::kPinColumn[3],
+                                 scene::kPinColumn[4], scene::kPinColumn[5]};
+constexpr int kPinWidth = scene::kPinWidth, kPinHeight = scene::kPinHeight;
+constexpr int kPinRestY = scene::kPinRestY, kPinSetY = scene::kPinSetY[2];
+constexpr int kPickWidth = scene::kPickWidth, kPickHeight = scene::kPickHeight;
+constexpr int kPickRestY = scene::kPickRestY, kPickTopY = scene::kPickHighestY;
+constexpr int kPickXPin1 = scene::kPickXPin1, kPickXPin5 = scene::kPickXPin5;
+constexpr int kLockX = scene::kLockX, kLockWidth = scene::kLockWidth, kLockHeight = scene::kLockHeight;
+constexpr int kScreenW = SCREEN_WIDTH, kScreenH = SCREEN_HEIGHT;
 
 // The pin picture, from its top: spring, driver pin, key pin. The split between the
 // driver and the key pin lies on the shear line when the pin is set (top at 8) and

@@ -2,6 +2,13 @@
 #pragma once
 #include "psptypes.h"
 
+// The screen: 480 x 272 visible pixels, shown from frame buffers whose lines hold 512.
+enum PspDisplaySize {
+    PSP_SCREEN_WIDTH = 480,
+    PSP_SCREEN_HEIGHT = 272,
+    PSP_SCREEN_LINE = 512,
+};
+
 enum PspDisplayPixelFormats {
     PSP_DISPLAY_PIXEL_FORMAT_565 = 0,
     PSP_DISPLAY_PIXEL_FORMAT_5551 = 1,

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "graphics.h"
+#include "lock_scene.h"
 
 namespace {
 
 // Where the game draws the pictures, in screen pixels.
-constexpr int kColumns[5] = {175, 210, 244, 278, 312};
-constexpr int kPinW = 25, kPinH = 115, kPinRest = 52, kPinSet = 8;
-constexpr int kPickW = 311, kPickH = 35, kPickRest = 170, kPickTop = 156;
-constexpr int kPickUnderPin1 = -117, kPickUnderPin5 = 19;
-constexpr int kLockX = 65, kLockW = 400, kLockH = 272;
+constexpr int kColumns[5] = {scene::kPinColumn[1], scene::kPinColumn[2], scene::kPinColumn[3],
+                             scene::kPinColumn[4], scene::kPinColumn[5]};
+constexpr int kPinW = scene::kPinWidth, kPinH = scene::kPinHeight;
+constexpr int kPinRest = scene::kPinRestY, kPinSet = scene::kPinSetY[2];
+constexpr int kPickW = scene::kPickWidth, kPickH = scene::kPickHeight;
+constexpr int kPickRest = scene::kPickRestY, kPickTop = scene::kPickHighestY;
+constexpr int kPickUnderPin1 = scene::kPickXPin1, kPickUnderPin5 = scene::kPickXPin5;
+constexpr int kLockX = scene::kLockX, kLockW = scene::kLockWidth, kLockH = scene::kLockHeight;
 constexpr const char* kFiles[] = {"title.png", "gbackground.png", "lockmech.png", "lockpick.png", "lock.png"};
 
 std::string ReadFile(const std::string& path) {

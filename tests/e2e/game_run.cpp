@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "lock_scene.h"
+
 namespace e2e {
 namespace {
 
@@ -27,8 +29,6 @@ std::string TempBase() {
            std::to_string(counter++);
 }
 
-// The pin columns of the lock scene.
-constexpr int kColumns[6] = {0, 175, 210, 244, 278, 312};
 
 }  // namespace
 
@@ -113,20 +113,20 @@ std::string CopyOfAssets(const std::string& name, const std::vector<std::string>
 }
 
 Scene SceneOf(const Frame& frame) {
-    Scene scene;
-    for (int p = 1; p <= 5; p++) scene.pin[p] = -1;
+    Scene result;
+    for (int p = 1; p <= scene::kPins; p++) result.pin[p] = -1;
     for (const Sprite& s : frame.sprites) {
-        if (s.Width() == 25 && s.Height() == 115) {
-            for (int p = 1; p <= 5; p++)
-                if (s.x0 == kColumns[p]) scene.pin[p] = s.y0;
-        } else if (s.Height() == 35 && !scene.hasPick) {
-            scene.hasPick = true;  // the pick's first strip starts at its left edge
-            scene.pickX = s.x0;
-            scene.pickY = s.y0;
+        if (s.Width() == scene::kPinWidth && s.Height() == scene::kPinHeight) {
+            for (int p = 1; p <= scene::kPins; p++)
+                if (s.x0 == scene::kPinColumn[p]) result.pin[p] = s.y0;
+        } else if (s.Height() == scene::kPickHeight && !result.hasPick) {
+            result.hasPick = true;  // the pick's first strip starts at its left edge
+            result.pickX = s.x0;
+            result.pickY = s.y0;
         }
     }
-    scene.valid = scene.hasPick;
-    return scene;
+    result.valid = result.hasPick;
+    return result;
 }
 
 }  // namespace e2e

@@ -6,12 +6,13 @@
 #include <numeric>
 
 #include "game_run.h"
+#include "lock_scene.h"
 #include "player.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kRest = 52;
+constexpr int kRest = scene::kPinRestY;
 
 // Frames drawn from blank `from` on, with their scenes.
 std::vector<Scene> ScenesFrom(const GameRun& run, uint64_t from) {

@@ -153,7 +153,7 @@ TEST_P(EffectsBadFile, GivesAHandleWithoutSampleAndOneLine) {
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(hadSample);
     EXPECT_EQ(out, "") << "MikMod's error handler was called";
-    ASSERT_EQ(err.size(), 1u);
+    ASSERT_EQ(err.size(), 1u) << testing::PrintToString(err);
     EXPECT_EQ(err[0].rfind("effects: cannot load " + path + ": ", 0), 0u) << err[0];
     if (c.expectErrno >= 0) {
         EXPECT_EQ(mikmodErrno, c.expectErrno);
