@@ -18,6 +18,7 @@
 #include "audio_channels_standin.h"
 #include "effects.h"
 #include "ratio_report.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ std::string WriteWav() {
     gSamples.resize(kSampleFrames);
     for (int16_t& s : gSamples) s = int16_t(int(rng() % 20001) - 10000);
     std::string path = "/tmp/tw_mixer_bench_" + std::to_string(getpid()) + ".wav";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "";
-    auto le32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto le16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t dataBytes = uint32_t(gSamples.size() * 2);
-    std::fwrite("RIFF", 1, 4, f), le32(36 + dataBytes), std::fwrite("WAVEfmt ", 1, 8, f);
-    le32(16), le16(1), le16(1), le32(kRate), le32(kRate * 2), le16(2), le16(16);
-    std::fwrite("data", 1, 4, f), le32(dataBytes);
-    std::fwrite(gSamples.data(), 2, gSamples.size(), f);
-    std::fclose(f);
+    if (!wavfile::WriteBytes(path, wavfile::Encode(gSamples, 1, kRate))) return "";
     return path;
 }
 

@@ -44,6 +44,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wav_file.h"
+
 namespace {
 
 //---------------------------------------------------------------------------------------
@@ -766,30 +768,12 @@ bool writeWav(const Mix& mix, const char* path) {
     for (int64_t i = 0; i < kPeriod; ++i)
         peak = std::max({peak, std::abs(mix.left[i]), std::abs(mix.right[i])});
     double scale = 0.84 / peak;
-    uint32_t dataBytes = static_cast<uint32_t>(kPeriod * 4);
-    std::vector<unsigned char> bytes;
-    bytes.reserve(44 + dataBytes);
-    auto little = [&](uint32_t v, int count) {
-        for (int b = 0; b < count; ++b) bytes.push_back(static_cast<unsigned char>(v >> (8 * b)));
-    };
-    auto u32 = [&](uint32_t v) { little(v, 4); };
-    auto u16 = [&](uint32_t v) { little(v, 2); };
-    auto tag = [&](const char* s) {
-        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(s[b]));
-    };
-    tag("RIFF"); u32(36 + dataBytes); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(2); u32(kRate); u32(kRate * 4); u16(4); u16(16);
-    tag("data"); u32(dataBytes);
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(kPeriod) * 2);
     for (int64_t i = 0; i < kPeriod; ++i)
-        for (double x : {mix.left[i], mix.right[i]}) {
-            long s = std::lround(std::clamp(x * scale, -1.0, 1.0) * 32767.0);
-            u16(static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(s))));
-        }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+        for (double x : {mix.left[i], mix.right[i]})
+            samples.push_back(static_cast<int16_t>(std::lround(std::clamp(x * scale, -1.0, 1.0) * 32767.0)));
+    return wavfile::WriteBytes(path, wavfile::Encode(samples, 2, kRate));
 }
 
 }  // namespace

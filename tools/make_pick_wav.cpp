@@ -1,10 +1,12 @@
 // Writes the pick sound, assets/pick.wav: a short metallic click synthesised from a
 // few inharmonic decaying partials and a noise transient, as a mono 16-bit 44100 Hz
-// RIFF WAVE file. Rests on the C++ standard library only; the output is the same on every run.
+// RIFF WAVE file (wav_file.h). The output is the same on every run.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "wav_file.h"
 
 namespace {
 
@@ -76,31 +78,12 @@ std::vector<double> Synthesise() {
     return out;
 }
 
-void PutLe(std::vector<uint8_t>& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// A canonical mono 16-bit RIFF WAVE file: "fmt " of 16 bytes, then "data".
-std::vector<uint8_t> EncodeWav(const std::vector<double>& samples) {
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> bytes;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    PutLe(bytes, 36 + dataBytes, 4);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(bytes, 16, 4);
-    PutLe(bytes, 1, 2);         // PCM
-    PutLe(bytes, 1, 2);         // one channel
-    PutLe(bytes, kRate, 4);
-    PutLe(bytes, kRate * 2, 4);  // bytes a second
-    PutLe(bytes, 2, 2);         // block alignment: one 16-bit sample
-    PutLe(bytes, 16, 2);        // bits a sample
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    PutLe(bytes, dataBytes, 4);
-    for (double v : samples) {
-        const long s = std::lround(v * 32767.0);
-        PutLe(bytes, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(s))), 2);
-    }
-    return bytes;
+// The samples as 16-bit values.
+std::vector<int16_t> Quantise(const std::vector<double>& samples) {
+    std::vector<int16_t> out;
+    out.reserve(samples.size());
+    for (double v : samples) out.push_back(static_cast<int16_t>(std::lround(v * 32767.0)));
+    return out;
 }
 
 }  // namespace
@@ -110,14 +93,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s OUTPUT.wav\n", argv[0]);
         return 2;
     }
-    const std::vector<uint8_t> bytes = EncodeWav(Synthesise());
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::fprintf(stderr, "make_pick_wav: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
+    if (!wavfile::WriteBytes(argv[1], wavfile::Encode(Quantise(Synthesise()), 1, kRate))) {
         std::fprintf(stderr, "make_pick_wav: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "pspkernel.h"
+#include "wav_file.h"
 
 namespace fx {
 namespace {
@@ -31,10 +32,6 @@ struct TempFolder {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -116,22 +113,7 @@ std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& byte
 }
 
 std::string WriteWav(const std::string& name, const std::vector<int16_t>& samples, int channels, int rate) {
-    std::vector<uint8_t> b;
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    PutLe(b, 36 + dataBytes, 4);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(b, 16, 4);
-    PutLe(b, 1, 2);
-    PutLe(b, uint32_t(channels), 2);
-    PutLe(b, uint32_t(rate), 4);
-    PutLe(b, uint32_t(rate * channels * 2), 4);
-    PutLe(b, uint32_t(channels * 2), 2);
-    PutLe(b, 16, 2);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    PutLe(b, dataBytes, 4);
-    for (int16_t s : samples) PutLe(b, uint16_t(s), 2);
-    return WriteBytes(name, b);
+    return WriteBytes(name, wavfile::Encode(samples, channels, rate));
 }
 
 std::string WriteDcWav(const std::string& name, int16_t value, double seconds) {
