@@ -70,17 +70,21 @@ inside-deb)  # in the root, beside the package
     dpkg-query -L tumblerwerk >/tmp/files
     [ "$(command -v tumblerwerk)" = /usr/bin/tumblerwerk ] || fail "tumblerwerk is not on PATH"
 
-    echo "fresh root: tumblerwerk --headless --max-frames 60 --trace /tmp/t, as an ordinary user in /tmp"
     command -v useradd >/dev/null || apt-get install -y -q passwd >/dev/null
     useradd --create-home player
     data=/usr/share/tumblerwerk
     before=$(ls -la --time-style=full-iso "$data")
-    status=0
-    runuser -u player -- sh -c 'cd /tmp && tumblerwerk --headless --max-frames 60 --trace /tmp/t' \
-        2>/tmp/run.err || status=$?
-    title_shown "$status" /tmp/run.err /tmp/t
-    [ "$(stat -c %U /tmp/t)" = player ] || fail "the trace is not the user's"
-    [ "$before" = "$(ls -la --time-style=full-iso "$data")" ] || fail "the run changed $data"
+    # In a folder of the user's and in one the user cannot write to.
+    for folder in /tmp /; do
+        echo "fresh root: tumblerwerk --headless --max-frames 60 --trace /tmp/t, as an ordinary user in $folder"
+        rm -f /tmp/t
+        status=0
+        runuser -u player -- sh -c "cd $folder && tumblerwerk --headless --max-frames 60 --trace /tmp/t" \
+            2>/tmp/run.err || status=$?
+        title_shown "$status" /tmp/run.err /tmp/t
+        [ "$(stat -c %U /tmp/t)" = player ] || fail "the trace is not the user's"
+    done
+    [ "$before" = "$(ls -la --time-style=full-iso "$data")" ] || fail "the runs changed $data"
 
     echo "fresh root: desktop-file-validate and appstreamcli validate"
     apt-get install -y -q --no-install-recommends desktop-file-utils appstream >/tmp/validators.log 2>&1 ||

@@ -24,6 +24,8 @@ struct Layout {
     const char* searched;              // the folders named when nothing was found ("" for none)
 };
 
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
 class DataFolders : public testing::TestWithParam<Layout> {};
 
 TEST_P(DataFolders, AreFoundBesideTheExecutableThenInstalled) {
@@ -49,7 +51,9 @@ TEST_P(DataFolders, AreFoundBesideTheExecutableThenInstalled) {
     EXPECT_EQ(data.found, c.found);
     std::string searched = c.searched;
     for (size_t at; (at = searched.find("ROOT")) != std::string::npos;) searched.replace(at, 4, root.string());
-    if (!c.found) EXPECT_EQ(data.searched, searched);
+    if (!c.found) {
+        EXPECT_EQ(data.searched, searched);
+    }
     fs::remove_all(root);
 }
 
@@ -71,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"NoInstalledFolder", {}, "", "title.png", "bin", false, "ROOT/bin"},
         Layout{"NoFilesToLookFor", {"share/tw/title.png"}, "../share/tw", "", "bin", false, ""},
         Layout{"EmptyNamesAreSkipped", {"share/tw/bgm.mp3"}, "../share/tw", "::bgm.mp3:", "share/tw", true, ""}),
-    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 
 TEST(ExecutableFolder, IsTheRunningProgramsFolder) {
     char self[4096];
