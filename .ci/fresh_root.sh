@@ -27,18 +27,18 @@ title_shown() {  # title_shown STATUS ERR_FILE TRACE_FILE
 fresh_debian() {
     local tool
     tool=$(cd "$here/../.." && pwd)/shared/tools/fresh-debian.sh
-    [ -x "$tool" ] || fail "$tool is missing: it makes the brand-new Debian roots"
+    [ -f "$tool" ] || fail "$tool is missing: it makes the brand-new Debian roots"
     echo "$tool"
 }
 
 case ${1:-} in
 play)
     tool=$(fresh_debian)
-    cd "$here/.." && "$tool" 'bash .ci/fresh_root.sh inside-play'
+    cd "$here/.." && bash "$tool" 'bash .ci/fresh_root.sh inside-play'
     ;;
 test)
     tool=$(fresh_debian)
-    cd "$here/.." && "$tool" 'TW_PRESETS=release ./test.sh'
+    cd "$here/.." && bash "$tool" 'TW_PRESETS=release ./test.sh'
     ;;
 deb)
     [ $# = 2 ] && [ -f "$2" ] || fail "usage: fresh_root.sh deb FILE.deb (a built package)"
@@ -51,7 +51,7 @@ deb)
     git -C "$carrier" init -q
     git -C "$carrier" add .
     git -C "$carrier" -c user.name=ci -c user.email=ci@localhost commit -q -m "the package to try"
-    cd "$carrier" && "$tool" "bash fresh_root.sh inside-deb $(basename "$2")"
+    cd "$carrier" && bash "$tool" "bash fresh_root.sh inside-deb $(basename "$2")"
     ;;
 inside-play)  # in the root, in the project's clone
     echo "fresh root: ./play.sh --headless --max-frames 60"
