@@ -2,14 +2,11 @@
 // is a square of its size, see-through outside its rounded board and opaque inside.
 // Rests on the graphics module's loadImage.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "generated.h"
 #include "graphics.h"
 
 namespace {
@@ -18,37 +15,21 @@ constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 
 std::string IconName(int size) { return "tumblerwerk-" + std::to_string(size) + ".png"; }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using assets_test::Generated;
+using assets_test::ReadFile;
 
 class Icon : public testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() {
-        std::string pattern = testing::TempDir() + "tw_icon_XXXXXX";
-        folder_ = mkdtemp(pattern.data()) ? pattern : "";
-        FILE* pipe = popen((std::string(TW_MAKE_ICON) + " '" + folder_ + "' 2>&1").c_str(), "r");
-        if (!pipe) return;
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output_ += buffer;
-        int status = pclose(pipe);
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static void TearDownTestSuite() {
-        for (int size : kSizes) std::remove((folder_ + "/" + IconName(size)).c_str());
-        std::remove(folder_.c_str());
-    }
-    static std::string folder_, output_;
-    static int status_;
+    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_ICON, "icon"); }
+    static void TearDownTestSuite() { assets_test::Remove(run_); }
+    static Generated run_;
 };
-std::string Icon::folder_, Icon::output_;
-int Icon::status_ = -1;
+Generated Icon::run_;
 
 TEST_P(Icon, IsRemadeByteForByte) {
-    ASSERT_EQ(status_, 0) << output_;
+    ASSERT_EQ(run_.status, 0) << run_.output;
     std::string committed = ReadFile(std::string(TW_ICONS_DIR) + "/" + IconName(GetParam()));
-    std::string made = ReadFile(folder_ + "/" + IconName(GetParam()));
+    std::string made = ReadFile(run_.folder + "/" + IconName(GetParam()));
     ASSERT_FALSE(committed.empty()) << "packaging/icons/" << IconName(GetParam()) << " is missing";
     EXPECT_TRUE(made == committed) << IconName(GetParam()) << " differs: run tools/make_assets.sh and look at it";
 }
@@ -68,6 +49,6 @@ TEST_P(Icon, IsARoundedSquareOfItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Icon, testing::ValuesIn(kSizes),
-                         [](const testing::TestParamInfo<int>& info) { return "Size" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& param) { return "Size" + std::to_string(param.param); });
 
 }  // namespace
