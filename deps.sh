@@ -1,10 +1,39 @@
 #!/bin/bash
-# Installs the Debian packages Tumblerwerk needs to build, run and test, if missing.
-# Sourced by play.sh and test.sh; runs apt-get (as root, or through sudo).
+# The Debian packages each use of Tumblerwerk needs, and tw_install_deps, which installs
+# the missing ones (apt-get, as root or through sudo). play.sh and test.sh source it;
+# run it to install for one use:
+#   ./deps.sh game      building and playing the game (play.sh)
+#   ./deps.sh test      the game and its tests (test.sh)
+#   ./deps.sh package   the game and building its .deb (the "package" target)
+#   ./deps.sh bench     the game and the benchmarks (the "bench" preset)
+#   ./deps.sh fuzz      the game and the libFuzzer targets (the "fuzz" preset)
+# Every use but "game" also gets the game's packages.
+
+tw_packages() {
+    case $1 in
+        game) echo cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev libmikmod-dev libsdl2-dev ;;
+        # GoogleTest; a virtual X server, xdotool and ImageMagick's import for the window
+        # tests; mpg123 as the tune's reference decoder; python3 for the soak's checks.
+        test) echo libgtest-dev xvfb xauth xdotool imagemagick mpg123 python3 ;;
+        # CPack's .deb finds the package's dependencies with dpkg-shlibdeps and file.
+        package) echo dpkg-dev file ;;
+        # Google Benchmark and pixman, callgrind for the instruction counts, lame for the
+        # second tune.
+        bench) echo libbenchmark-dev libpixman-1-dev valgrind lame ;;
+        fuzz) echo clang libclang-rt-14-dev ;;
+        *) echo "deps.sh: unknown use '$1' (game, test, package, bench or fuzz)" >&2; return 2 ;;
+    esac
+}
+
+# tw_install_deps USE...: installs the packages of the game and of each use named.
 tw_install_deps() {
-    local packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev
-                    libmikmod-dev libsdl2-dev "$@")
-    local missing=()
+    local packages=() use list
+    for use in game "$@"; do
+        list=$(tw_packages "$use") || return 2
+        read -r -a list <<<"$list"
+        packages+=("${list[@]}")
+    done
+    local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
     done
@@ -15,3 +44,10 @@ tw_install_deps() {
     $sudo apt-get update -q || return 1
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+# Run as a program: install for the uses named.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '5,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+    tw_install_deps "$@"
+fi

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
-tw_install_deps libgtest-dev xvfb xauth x11-utils xdotool imagemagick mpg123 clang libclang-rt-14-dev
+tw_install_deps test  # the game's packages and the tests' (./deps.sh test)
 for preset in ${TW_PRESETS:-release asan tsan}; do
     echo "=== $preset ==="
     cmake --preset "$preset" >/dev/null

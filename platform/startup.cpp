@@ -1,5 +1,5 @@
-// The process's main: the console's start-up. Reads the options, makes the
-// executable's folder the working directory, opens the chosen back-end and runs the
+// The process's main: the console's start-up. Reads the options, makes the game's data
+// folder (datafolder.h) the working directory, opens the chosen back-end and runs the
 // game's main on the console thread "user_main" with the remaining arguments.
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console.h"
+#include "datafolder.h"
 #include "pspmoduleinfo.h"
 #include "script.h"
 
@@ -53,15 +54,14 @@ long long ParseCount(const char* option, const char* text, long long low, long l
     return value;
 }
 
-// The folder of the executable, with its final '/': from the system's record of the
-// running file, or else from the first argument (cut to 1024 characters).
-std::string ExecutableFolder(const char* argv0) {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = n > 0 ? std::string(self, size_t(n)) : std::string(argv0 ? argv0 : "").substr(0, 1024);
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// The files whose presence marks the game's data folder (':'-separated) and the
+// installed data folder relative to the installed executable; the build sets both.
+#ifndef TW_DATA_FILES
+#define TW_DATA_FILES ""
+#endif
+#ifndef TW_INSTALLED_DATA
+#define TW_INSTALLED_DATA ""
+#endif
 
 }  // namespace
 
@@ -139,7 +139,10 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    std::string folder = ExecutableFolder(argv[0]);
+    console::DataFolder data = console::FindDataFolder(console::ExecutableFolder(argv[0]), TW_INSTALLED_DATA, TW_DATA_FILES);
+    if (!data.found && !data.searched.empty())
+        console::Report("start-up", "no game data in %s", data.searched.c_str());
+    const std::string& folder = data.path;
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         console::Report("start-up", "cannot enter %s: %s", folder.c_str(), std::strerror(errno));
 

@@ -3,6 +3,7 @@
 #include "window_snapshot.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ std::string SnapshotFolder() {
         const char* value = std::getenv(name);
         if (value && *value) return value;
     }
-    return ".";
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "";
 }
 
 std::string ClaimSnapshotName(const std::string& folder, std::string* error) {
@@ -48,8 +50,13 @@ std::string ClaimSnapshotName(const std::string& folder, std::string* error) {
 }
 
 void SaveSnapshot(const uint32_t* picture) {
+    std::string folder = SnapshotFolder();
+    if (folder.empty()) {
+        Report("snapshot", "cannot save: no home folder (set HOME or XDG_PICTURES_DIR)");
+        return;
+    }
     std::string error;
-    std::string path = ClaimSnapshotName(SnapshotFolder(), &error);
+    std::string path = ClaimSnapshotName(folder, &error);
     if (path.empty()) {
         Report("snapshot", "cannot save: %s", error.c_str());
         return;

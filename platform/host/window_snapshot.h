@@ -6,7 +6,9 @@
 
 namespace console::window {
 
-// The folder snapshots go to: $XDG_PICTURES_DIR, else $HOME, else the working directory.
+// The folder snapshots go to: $XDG_PICTURES_DIR, else $HOME, else the home folder the
+// user database gives; empty when there is none. Never the working directory: that is
+// the game's data folder, which an installed game does not own.
 std::string SnapshotFolder();
 
 // Claims the next free name "tumblerwerk-0001.png", "-0002", ... in folder by creating

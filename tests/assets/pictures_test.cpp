@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generated.h"
 #include "graphics.h"
 #include "lock_scene.h"
 
@@ -28,52 +29,25 @@ constexpr int kPickUnderPin1 = scene::kPickXPin1, kPickUnderPin5 = scene::kPickX
 constexpr int kLockX = scene::kLockX, kLockW = scene::kLockWidth, kLockH = scene::kLockHeight;
 constexpr const char* kFiles[] = {"title.png", "gbackground.png", "lockmech.png", "lockpick.png", "lock.png"};
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a shell command; its exit status, with what it wrote to both streams in *out.
-int RunShell(const std::string& command, std::string* out) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string NewFolder() {
-    std::string pattern = testing::TempDir() + "tw_pictures_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? made : "";
-}
+using assets_test::Generated;
+using assets_test::ReadFile;
+using assets_test::RunShell;
 
 //----------------------------------------------------------------------------------
 // The generator remakes the committed files.
 
 class Remade : public testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = NewFolder();
-        status_ = RunShell(std::string(TW_MAKE_PICTURES) + " '" + folder_ + "'", &output_);
-    }
-    static void TearDownTestSuite() {
-        std::string ignored;
-        RunShell("rm -rf '" + folder_ + "'", &ignored);
-    }
-    static std::string folder_, output_;
-    static int status_;
+    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_PICTURES, "pictures"); }
+    static void TearDownTestSuite() { assets_test::Remove(run_); }
+    static Generated run_;
 };
-std::string Remade::folder_, Remade::output_;
-int Remade::status_ = -1;
+Generated Remade::run_;
 
 TEST_P(Remade, ByteForByte) {
-    ASSERT_EQ(status_, 0) << output_;
+    ASSERT_EQ(run_.status, 0) << run_.output;
     std::string committed = ReadFile(std::string(TW_ASSETS_DIR) + "/" + GetParam());
-    std::string made = ReadFile(folder_ + "/" + GetParam());
+    std::string made = ReadFile(run_.folder + "/" + GetParam());
     ASSERT_FALSE(committed.empty()) << "assets/" << GetParam() << " is missing";
     EXPECT_EQ(made.size(), committed.size());
     EXPECT_TRUE(made == committed) << GetParam() << " differs: run tools/make_assets.sh and look at the result";

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The start-up: the executable's folder becomes the working directory, the game gets
-# at most 19 arguments and its result as the exit status, and options are checked.
+# The start-up: the game's data folder becomes the working directory (beside the
+# executable, else share/tumblerwerk beside its bin/), the game gets at most 19
+# arguments and its result as the exit status, and options are checked.
 probe="$1"
 dir=$(cd "$(dirname "$probe")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,6 +12,27 @@ out=$("$probe" --headless --max-frames 5 a b c); status=$?
 echo "$out" | grep -qx "cwd $dir" || fail "working directory: $out"
 echo "$out" | grep -qx "argc 4" || fail "argument count: $out"
 echo "$out" | grep -qx "last null" || fail "argv ends with a null entry"
+
+# The data folder, in an installed layout: bin/ and share/tumblerwerk/ (the probe's data
+# file is probe.dat or probe.png), the program started through a link on another path.
+tree=$(mktemp -d)
+mkdir -p "$tree/bin" "$tree/share/tumblerwerk" "$tree/path"
+cp "$probe" "$tree/bin/probe"
+ln -s "$tree/bin/probe" "$tree/path/probe"
+: > "$tree/share/tumblerwerk/probe.dat"
+out=$("$tree/path/probe" --headless --max-frames 5 2>"$tree/err")
+echo "$out" | grep -qx "cwd $tree/share/tumblerwerk" || fail "installed: the data folder is share/tumblerwerk: $out"
+[ -s "$tree/err" ] && fail "installed: nothing to report: $(cat "$tree/err")"
+: > "$tree/bin/probe.png"
+out=$("$tree/path/probe" --headless --max-frames 5 2>"$tree/err")
+echo "$out" | grep -qx "cwd $tree/bin" || fail "data beside the executable come first: $out"
+rm "$tree/bin/probe.png" "$tree/share/tumblerwerk/probe.dat"
+out=$("$tree/path/probe" --headless --max-frames 5 2>"$tree/err"); status=$?
+[ "$status" = 7 ] || fail "without data the game still runs (got $status)"
+echo "$out" | grep -qx "cwd $tree/bin" || fail "without data it runs in the executable's folder: $out"
+grep -qx "start-up: no game data in $tree/bin and $tree/share/tumblerwerk" "$tree/err" ||
+    fail "without data both folders searched are named: $(cat "$tree/err")"
+rm -rf "$tree"
 
 out=$("$probe" --headless $(seq 1 30))
 echo "$out" | grep -qx "argc 19" || fail "arguments are cut at 19: $out"

@@ -1,0 +1,119 @@
+#!/bin/bash
+# Tries the game where nothing is installed: on a brand-new Debian 12 root made by
+# ../shared/tools/fresh-debian.sh (which clones the committed HEAD: commit first).
+#   .ci/fresh_root.sh play       ./play.sh --headless --max-frames 60 draws the title
+#   .ci/fresh_root.sh test       TW_PRESETS=release ./test.sh passes
+#   .ci/fresh_root.sh deb FILE   the .deb installs with its dependencies, passes
+#                                desktop-file-validate and appstreamcli validate, runs
+#                                from PATH as an ordinary user, and leaves no file when
+#                                removed
+# Exit status 0 when the check passed; its failure is named on the last line.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() { echo "fresh root: FAILED: $*" >&2; exit 1; }
+
+# The game's output of a headless run (exit status, standard error, trace) shows the
+# title: nothing failed to load, and a frame covering the whole screen was shown.
+title_shown() {  # title_shown STATUS ERR_FILE TRACE_FILE
+    [ "$1" = 0 ] || { cat "$2" >&2; fail "the game ended with exit status $1"; }
+    if grep -q "load failed" "$2"; then cat "$2" >&2; fail "an asset did not load"; fi
+    grep -q "^sprite .* xy=[0-9]*,0,480,272$" "$3" || fail "no sprite reached the screen's right edge"
+    grep -q "^flip " "$3" || fail "no frame was shown"
+    echo "fresh root: the title was drawn ($(grep -c '^sprite' "$3") sprites, $(grep -c '^flip' "$3") frames)"
+}
+
+# The tool that makes the roots: beside the project's folder, as on every machine of ours.
+fresh_debian() {
+    local tool
+    tool=$(cd "$here/../.." && pwd)/shared/tools/fresh-debian.sh
+    [ -f "$tool" ] || fail "$tool is missing: it makes the brand-new Debian roots"
+    echo "$tool"
+}
+
+case ${1:-} in
+play)
+    tool=$(fresh_debian)
+    cd "$here/.." && bash "$tool" 'bash .ci/fresh_root.sh inside-play'
+    ;;
+test)
+    tool=$(fresh_debian)
+    cd "$here/.." && bash "$tool" 'TW_PRESETS=release ./test.sh'
+    ;;
+deb)
+    [ $# = 2 ] && [ -f "$2" ] || fail "usage: fresh_root.sh deb FILE.deb (a built package)"
+    tool=$(fresh_debian)
+    # fresh-debian.sh brings a git checkout into the root: a throw-away one that holds
+    # the package and this script.
+    carrier=$(mktemp -d)
+    trap 'rm -rf "$carrier"' EXIT
+    cp "$2" "$here/fresh_root.sh" "$carrier/"
+    git -C "$carrier" init -q
+    git -C "$carrier" add .
+    git -C "$carrier" -c user.name=ci -c user.email=ci@localhost commit -q -m "the package to try"
+    cd "$carrier" && bash "$tool" "bash fresh_root.sh inside-deb $(basename "$2")"
+    ;;
+inside-play)  # in the root, in the project's clone
+    echo "fresh root: ./play.sh --headless --max-frames 60"
+    status=0
+    ./play.sh --headless --max-frames 60 --trace /tmp/play.trace 2>/tmp/play.err || status=$?
+    title_shown "$status" /tmp/play.err /tmp/play.trace
+    ;;
+inside-deb)  # in the root, beside the package
+    deb=./$2
+    export DEBIAN_FRONTEND=noninteractive
+    echo "fresh root: apt-get install $deb"
+    apt-get update -q >/dev/null
+    apt-get install -y -q "$deb" >/tmp/install.log 2>&1 || { cat /tmp/install.log >&2; fail "apt-get install $deb"; }
+    grep -o "^Setting up [^ ]*" /tmp/install.log | sed 's/^/  /' | head -5
+    echo "  ... $(grep -c '^Setting up' /tmp/install.log) packages set up"
+    dpkg-query -L tumblerwerk >/tmp/files
+    [ "$(command -v tumblerwerk)" = /usr/bin/tumblerwerk ] || fail "tumblerwerk is not on PATH"
+
+    command -v useradd >/dev/null || apt-get install -y -q passwd >/dev/null
+    useradd --create-home player
+    data=/usr/share/tumblerwerk
+    before=$(ls -la --time-style=full-iso "$data")
+    # In a folder of the user's and in one the user cannot write to.
+    for folder in /tmp /; do
+        echo "fresh root: tumblerwerk --headless --max-frames 60 --trace /tmp/t, as an ordinary user in $folder"
+        rm -f /tmp/t
+        status=0
+        runuser -u player -- sh -c "cd $folder && tumblerwerk --headless --max-frames 60 --trace /tmp/t" \
+            2>/tmp/run.err || status=$?
+        title_shown "$status" /tmp/run.err /tmp/t
+        [ "$(stat -c %U /tmp/t)" = player ] || fail "the trace is not the user's"
+    done
+    [ "$before" = "$(ls -la --time-style=full-iso "$data")" ] || fail "the runs changed $data"
+
+    echo "fresh root: desktop-file-validate and appstreamcli validate"
+    apt-get install -y -q --no-install-recommends desktop-file-utils appstream >/tmp/validators.log 2>&1 ||
+        { cat /tmp/validators.log >&2; fail "apt-get install desktop-file-utils appstream"; }
+    desktop=$(grep '^/usr/share/applications/.*\.desktop$' /tmp/files) || fail "no desktop entry in the package"
+    metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' /tmp/files) || fail "no AppStream metadata in the package"
+    grep -q '^/usr/share/icons/hicolor/.*/apps/tumblerwerk\.png$' /tmp/files || fail "no icon in the package"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+
+    echo "fresh root: apt-get remove tumblerwerk"
+    apt-get remove -y -q tumblerwerk >/tmp/remove.log 2>&1 || { cat /tmp/remove.log >&2; fail "apt-get remove tumblerwerk"; }
+    left=()
+    while read -r path; do
+        [ -e "$path" ] || continue
+        # Folders that other packages share (/usr/share/icons/...) stay; none of ours may.
+        if [ -d "$path" ]; then
+            [ "$path" = "$data" ] && left+=("$path")
+        else
+            left+=("$path")
+        fi
+    done </tmp/files
+    [ ${#left[@]} = 0 ] || fail "left after removal: ${left[*]}"
+    state=$(dpkg-query -W -f='${db:Status-Status}' tumblerwerk 2>/dev/null || true)
+    [ -z "$state" ] || [ "$state" = not-installed ] || fail "dpkg still has tumblerwerk ($state)"
+    echo "fresh root: the package installed, validated, ran and left no file ($(wc -l </tmp/files) paths checked)"
+    ;;
+*)
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+    ;;
+esac
