@@ -12,9 +12,9 @@
 namespace console::fiber {
 
 // The Asyncify buffer of every context. What a switched-out context keeps there is
-// the live locals of its calls at the switch: measured at most about 3 KB for the
-// game's threads (the deepest: the effects' MikMod calls starting the channel
-// threads); 64 KiB leaves a wide margin, and running out traps at once.
+// the live locals of its calls at the switch: at most 316 bytes, measured over a
+// whole game played headless and in a page with keys and the leave dialog. 64 KiB
+// leaves a wide margin for paths not taken there; running out traps at once.
 constexpr size_t kAsyncifyBytes = 64 * 1024;
 
 struct Fiber {

@@ -112,7 +112,7 @@
     sound.context.onstatechange = () => {
       soundNote.hidden = sound.context.state === 'running';
     };
-    sound.context.resume();
+    sound.context.resume().catch(() => {});
     removeEventListener('keydown', startSound, true);
     removeEventListener('pointerdown', startSound, true);
   }
@@ -185,7 +185,7 @@
       const fs = Module.FS;
       state.trace = fs.analyzePath('/trace.txt').exists ? fs.readFile('/trace.txt', { encoding: 'utf8' }) : '';
     } else {
-      if (sound.context) sound.context.close();
+      if (sound.context) sound.context.close().catch(() => {});
       if (document.fullscreenElement) document.exitFullscreen();
       document.body.classList.add('ended');
       document.getElementById('again').focus();
