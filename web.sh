@@ -74,7 +74,12 @@ case "${1:-serve}" in
     bench)
         build
         browser_deps
-        TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" "${@:2}"
+        cmake --build "$web/cmake" -j2 --target scene_web
+        # The desktop figure it is set against: the bench preset's scene_bench.
+        tw_install_deps libbenchmark-dev libpixman-1-dev
+        cmake --preset bench >/dev/null
+        cmake --build --preset bench --target scene_bench
+        TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" build/bench/bench/scene_bench
         ;;
     *)
         echo "usage: ./web.sh [serve|build|test|bench]" >&2

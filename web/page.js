@@ -47,8 +47,11 @@
   layout();
 
   function draw(pointer) {
-    picture.data.set(Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4));
+    const bytes = Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4);
+    picture.data.set(bytes);
     context.putImageData(picture, 0, 0);
+    // When the first picture that is not all black was shown (since navigation began).
+    if (!state.firstPictureAt && bytes.some((v, i) => (i & 3) !== 3 && v !== 0)) state.firstPictureAt = performance.now();
   }
 
   function toggleFullscreen() {
