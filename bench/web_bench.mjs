@@ -4,7 +4,8 @@
 // (scene_bench's Scene/assets/portable), taken alternately in the same minutes.
 //   ./web.sh bench [SCENE_BENCH]     (SCENE_BENCH: build/bench/bench/scene_bench)
 import { spawnSync } from 'node:child_process';
-import { readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -59,12 +60,16 @@ async function scenePage(browser, url) {
   return Number(line.split(' ')[2]);
 }
 
+// The desktop's median CPU time of Scene/assets/portable, from Google Benchmark's
+// JSON file (the program's own reporter prints ratios on its standard output).
 function sceneNative() {
+  const out = join(tmpdir(), `tw-scene-${process.pid}.json`);
   const run = spawnSync(NATIVE, ['--benchmark_filter=^Scene/assets/portable$', '--benchmark_repetitions=10',
-    '--benchmark_min_time=0.1', '--benchmark_report_aggregates_only=true', '--benchmark_format=json'],
-  { encoding: 'utf8' });
+    '--benchmark_min_time=0.1', '--benchmark_report_aggregates_only=true', `--benchmark_out=${out}`,
+    '--benchmark_out_format=json'], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`${NATIVE} failed: ${run.stderr}`);
-  const json = JSON.parse(run.stdout.slice(run.stdout.indexOf('{')));
+  const json = JSON.parse(readFileSync(out, 'utf8'));
+  rmSync(out);
   const m = json.benchmarks.find((b) => b.aggregate_name === 'median');
   const scale = { us: 1, ns: 1e-3, ms: 1e3 }[m.time_unit];
   return m.cpu_time * scale;

@@ -12,9 +12,17 @@
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
 
+  // The picture is put on a 480 x 272 canvas of its own, then drawn on the page's
+  // canvas, whose pixels are the display's own (device pixels), scaled by a whole
+  // number without smoothing: crisp at any device pixel ratio.
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false, willReadFrequently: headless });
-  const picture = context.createImageData(WIDTH, HEIGHT);
+  const frame = document.createElement('canvas');
+  frame.width = WIDTH;
+  frame.height = HEIGHT;
+  const frameContext = frame.getContext('2d', { alpha: false });
+  const picture = frameContext.createImageData(WIDTH, HEIGHT);
+  const placement = { x: 0, y: 0, scale: 1 };  // where the picture lies on the page's canvas
   const stage = document.getElementById('stage');
   const bar = document.getElementById('bar');
   const messages = document.getElementById('messages');
@@ -31,25 +39,70 @@
   //--------------------------------------------------------------------------------
   // The picture: whole-number scales of 480 x 272 in device pixels, as large as fits.
 
+  // The stage fills the window above the bar (the whole screen in full screen), cut
+  // to whole device pixels; the canvas fills the stage.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
-    const width = window.innerWidth;
     const height = full ? window.innerHeight : window.innerHeight - bar.offsetHeight;
-    stage.style.height = height + 'px';
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
-    canvas.style.width = (WIDTH * scale / ratio) + 'px';
-    canvas.style.height = (HEIGHT * scale / ratio) + 'px';
+    stage.style.width = Math.floor(window.innerWidth * ratio) / ratio + 'px';
+    stage.style.height = Math.max(0, Math.floor(height * ratio)) / ratio + 'px';
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   new ResizeObserver(layout).observe(bar);
   layout();
 
+  // The canvas keeps one pixel for each device pixel it covers: as the browser counts
+  // them where it can tell (a canvas at a fraction of a device pixel), else its size
+  // times the device pixel ratio. Refitted when either changes.
+  let devicePixels = null;
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    let width = Math.round(box.width * ratio), height = Math.round(box.height * ratio);
+    if (devicePixels && Math.abs(devicePixels[0] - width) <= 1 && Math.abs(devicePixels[1] - height) <= 1)
+      [width, height] = devicePixels;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = Math.max(1, width);
+      canvas.height = Math.max(1, height);
+      paint();
+    }
+  }
+  const observer = new ResizeObserver((entries) => {
+    const size = entries[0].devicePixelContentBoxSize;
+    if (size) devicePixels = [size[0].inlineSize, size[0].blockSize];
+    fitCanvas();
+  });
+  try {
+    observer.observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (e) {
+    observer.observe(canvas);  // a browser that cannot tell device pixels
+  }
+  function watchRatio() {  // a new device pixel ratio (zoom, another screen)
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fitCanvas();
+      watchRatio();
+    }, { once: true });
+  }
+  watchRatio();
+
+  function paint() {
+    const scale = Math.max(1, Math.floor(Math.min(canvas.width / WIDTH, canvas.height / HEIGHT)));
+    placement.scale = scale;
+    placement.x = Math.floor((canvas.width - WIDTH * scale) / 2);
+    placement.y = Math.floor((canvas.height - HEIGHT * scale) / 2);
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, placement.x, placement.y, WIDTH * scale, HEIGHT * scale);
+  }
+
   function draw(pointer) {
     const bytes = Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4);
     picture.data.set(bytes);
-    context.putImageData(picture, 0, 0);
+    frameContext.putImageData(picture, 0, 0);
+    paint();
     // When the first picture that is not all black was shown (since navigation began).
     if (!state.firstPictureAt && bytes.some((v, i) => (i & 3) !== 3 && v !== 0)) state.firstPictureAt = performance.now();
   }
@@ -80,10 +133,17 @@
     savePicture(new Uint8ClampedArray(Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4)));
   }
 
-  // The picture as shown, read back from the canvas: base64 of 480 x 272 RGBA bytes.
+  // The picture as shown, read back from the page's canvas (one device pixel of each
+  // scaled pixel): base64 of 480 x 272 RGBA bytes.
   function screen() {
     if (Module.calledRun) Module._tw_draw_now();
-    const bytes = context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    const { x, y, scale } = placement;
+    const shown = context.getImageData(x, y, WIDTH * scale, HEIGHT * scale).data;
+    const bytes = new Uint8Array(WIDTH * HEIGHT * 4);
+    for (let row = 0; row < HEIGHT; row++)
+      for (let col = 0; col < WIDTH; col++)
+        bytes.set(shown.subarray(((row * scale) * WIDTH * scale + col * scale) * 4,
+                                 ((row * scale) * WIDTH * scale + col * scale) * 4 + 4), (row * WIDTH + col) * 4);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(text);
@@ -172,15 +232,14 @@
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('save').addEventListener('click', () => {
-    const bytes = context.getImageData(0, 0, WIDTH, HEIGHT).data;
-    savePicture(new Uint8ClampedArray(bytes));
+    savePicture(new Uint8ClampedArray(frameContext.getImageData(0, 0, WIDTH, HEIGHT).data));
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
   //--------------------------------------------------------------------------------
   // The end.
 
-  const state = { done: false, screen, audioLevel, audioUnderruns: () => sound.underruns };
+  const state = { done: false, screen, placement, audioLevel, audioUnderruns: () => sound.underruns };
   window.tumblerwerk = state;
 
   function ended(status) {

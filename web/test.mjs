@@ -51,9 +51,10 @@ function lines(text) {
   return text.split('\n').filter((line) => line !== '');
 }
 
-// An 8-bit RGB or RGBA PNG, not interlaced (what the game's --frames writes), as RGBA bytes.
+// An 8-bit RGB or RGBA PNG, not interlaced (what the game's --frames writes, and
+// Chromium's screenshots), from a file or bytes, as RGBA bytes.
 function decodePng(file) {
-  const data = readFileSync(file);
+  const data = Buffer.isBuffer(file) ? file : readFileSync(file);
   let pos = 8, width = 0, height = 0, channels = 0;
   const idat = [];
   while (pos < data.length) {
@@ -246,6 +247,111 @@ describe('the page', () => {
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
     await waitForPicture(page, titlePicture);
     assert.equal(differingPixels(await screen(page), titlePicture), 0, 'a new game starts' + page.errors());
+    await page.close();
+  });
+
+  test('scales the picture by whole numbers, crisp, in the window and in full screen', async () => {
+    const page = await open('');
+    const titlePicture = title();
+    await waitForPicture(page, titlePicture);
+    // On a screenshot (the display's pixels), each pixel of the picture must cover a
+    // square of `scale` x `scale` device pixels of its colour, the largest that fits.
+    const check = async (what, room) => {
+      await new Promise((r) => setTimeout(r, 300));
+      const { placement, height } = await page.evaluate(() => ({
+        placement: window.tumblerwerk.placement,
+        height: Math.floor((innerHeight - (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight)) *
+                           devicePixelRatio) }));
+      const want = await screen(page);
+      const shot = decodePng(Buffer.from(await page.screenshot()));
+      const roomHeight = room ? room[1] : height, roomWidth = room ? room[0] : shot.width;
+      const scale = Math.max(1, Math.floor(Math.min(roomWidth / WIDTH, roomHeight / HEIGHT)));
+      assert.equal(placement.scale, scale, `${what}: the scale for ${roomWidth} x ${roomHeight} device pixels`);
+      let wrong = 0;
+      for (let y = 0; y < HEIGHT * scale; y++)
+        for (let x = 0; x < WIDTH * scale; x++) {
+          const i = ((placement.y + y) * shot.width + placement.x + x) * 4;
+          const j = (Math.floor(y / scale) * WIDTH + Math.floor(x / scale)) * 4;
+          if (shot.rgba[i] !== want[j] || shot.rgba[i + 1] !== want[j + 1] || shot.rgba[i + 2] !== want[j + 2]) wrong++;
+        }
+      assert.equal(wrong, 0, `${what}: device pixels off the scaled picture`);
+      assert.equal(differingPixels(want, titlePicture), 0, `${what}: the title`);
+    };
+    for (const [width, height, ratio] of [[1024, 700, 1], [1600, 1000, 1], [1000, 700, 2], [700, 500, 1.5], [640, 480, 1.25]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await check(`${width} x ${height} at ${ratio}`);
+    }
+    await page.setViewport({ width: 1024, height: 700, deviceScaleFactor: 1 });
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await check('full screen', [1024, 700]);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    // Alt+Enter's Enter is not the game's START: the title stays.
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(differingPixels(await screen(page), titlePicture), 0, 'still the title' + page.errors());
+    await page.close();
+  });
+
+  test('takes a gamepad plugged in while it runs: START, the guide button and the dialog', async () => {
+    // A stand-in for the Gamepad API: pads in the standard layout that the test presses.
+    const browserSide = () => {
+      const pads = [null, null, null, null];
+      Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
+      window.testPad = {
+        plug(index) {
+          const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+          pads[index] = { id: 'stand-in pad', index, mapping: 'standard', connected: true, timestamp: 0,
+                          axes: [0, 0, 0, 0], buttons };
+          const event = new Event('gamepadconnected');
+          event.gamepad = pads[index];
+          dispatchEvent(event);
+        },
+        unplug(index) {
+          const event = new Event('gamepaddisconnected');
+          event.gamepad = { ...pads[index], connected: false };
+          pads[index] = null;
+          dispatchEvent(event);
+        },
+        set(index, button, pressed) {
+          pads[index].buttons[button] = { pressed, value: pressed ? 1 : 0 };
+          pads[index].timestamp++;
+        },
+      };
+    };
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 700 });
+    await page.evaluateOnNewDocument(browserSide);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(base);
+    const press = async (index, button) => {
+      await page.evaluate((i, b) => window.testPad.set(i, b, true), index, button);
+      await new Promise((r) => setTimeout(r, 150));
+      await page.evaluate((i, b) => window.testPad.set(i, b, false), index, button);
+      await new Promise((r) => setTimeout(r, 100));
+    };
+    const titlePicture = title(), lockScene = scene();
+    await waitForPicture(page, titlePicture);
+    await page.evaluate(() => window.testPad.plug(0));
+    assert.match(await page.$eval('#pad', (e) => e.textContent), /stand-in pad/);
+    await page.evaluate(() => window.testPad.unplug(0));
+    await page.evaluate(() => window.testPad.plug(2));  // another slot, later
+    await press(2, 9);  // START
+    assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title');
+    await press(2, 16);  // the guide button: the leave dialog
+    assert.ok(differingPixels(await screen(page), lockScene) > 1000, 'the dialog is open');
+    await press(2, 1);  // B: back
+    assert.equal(differingPixels(await waitForPicture(page, lockScene, 3000), lockScene), 0, 'the dialog closed');
+    await press(2, 16);
+    await press(2, 0);  // A: quit
+    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.tumblerwerk.exitStatus), 0);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
