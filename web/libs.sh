@@ -37,7 +37,7 @@ write_source_list() {
         awk 'BEGIN { RS = ""; ORS = "\n" } NR == 1' "$deb822" |
             sed 's/^Types:.*/Types: deb-src/' > "$apt_dir/parts/debian.sources"
     elif [ -f /etc/apt/sources.list ]; then
-        grep -E '^deb [^ ]+ [a-z]+ ' /etc/apt/sources.list | grep -v security | head -1 |
+        grep -E '^deb ' /etc/apt/sources.list | grep -v security | head -1 |
             sed 's/^deb /deb-src /' > "$apt_dir/parts/debian.list"
     fi
     [ -s "$apt_dir/parts/debian.sources" ] || [ -s "$apt_dir/parts/debian.list" ] ||
