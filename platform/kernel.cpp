@@ -8,6 +8,8 @@
 // for the next event: on the virtual clock time jumps to it, on the wall clock the host
 // thread sleeps until then. Other host threads (the window's event loop, tests) only
 // mark threads ready or end the console, under the kernel's lock, and wake that loop.
+// A host with no thread to spare (the browser) drives the processor in turns from its
+// own event loop instead (ProcessorTurn), between which it answers its events.
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -27,6 +27,7 @@
   const bar = document.getElementById('bar');
   const messages = document.getElementById('messages');
   const soundNote = document.getElementById('sound');
+  if (headless) soundNote.hidden = true;  // a headless run makes no sound
 
   // What the game prints (its own lines, as in a terminal) goes to the console and,
   // for the player, under the picture.
