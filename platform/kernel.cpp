@@ -385,7 +385,8 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
         if (k.running) {
             SwitchTo(lock, k.running);
         } else if (k.virtualClock) {
-            if (NextVirtualEvent() > until) return NextVirtualEvent();
+            Ticks next = NextVirtualEvent();
+            if (next > until) return next;
             AdvanceVirtual();
         } else {
             return NextWake();
@@ -721,6 +722,7 @@ int FinishConsole() {
     k.nextAudio = 0;
     k.vblanks.store(0);
     k.latchPending = false;
+    k.turnEnd = LLONG_MAX;
     k.ending = false;
     gEnded.store(false);
     return status;
