@@ -34,14 +34,15 @@ build() {
     echo "web: site built in build/web/site/ ($((SECONDS - start)) s)"
 }
 
-# Debian's chromium, and puppeteer-core (web/package.json) in build/web/node.
+# Debian's chromium, and puppeteer-core in build/web/node, the versions of
+# web/package-lock.json.
 browser_deps() {
     need_command chromium chromium
     need_command npm npm
-    if [ ! -d "$web/node/node_modules/puppeteer-core" ] || ! cmp -s web/package.json "$web/node/package.json"; then
+    if [ ! -d "$web/node/node_modules/puppeteer-core" ] || ! cmp -s web/package-lock.json "$web/node/package-lock.json"; then
         mkdir -p "$web/node"
-        cp web/package.json "$web/node/package.json"
-        (cd "$web/node" && npm install --no-audit --no-fund --loglevel=error)
+        cp web/package.json web/package-lock.json "$web/node/"
+        (cd "$web/node" && npm ci --no-audit --no-fund --loglevel=error)
     fi
 }
 
