@@ -12,3 +12,4 @@ for preset in ${TW_PRESETS:-release asan tsan}; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j2 --repeat until-pass:2  # one retry: the windowed runs share a busy X server
 done
+./web.sh test  # the browser edition: builds the site, runs the browser tests in headless Chromium

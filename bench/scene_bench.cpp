@@ -18,28 +18,17 @@
 #include "ge_raster.h"
 #include "graphics.h"
 #include "ratio_report.h"
+#include "scene_layers.h"
 
 namespace {
 
-//----------------------------------------------------------------------------------
-// The scene: the game's layers and where it draws them.
-
-struct Layer {
-    const char* name;
-    int picture;  // index into a PictureSet
-    int width, height, x, y;
-};
-
-enum { kBackground, kPin, kPick, kLock, kPictures };
-
-// The lock scene as the game draws it: the background, five pins (two of them lifted),
-// the pick at its rest position cut by the left edge, and the lock front.
-const Layer kScene[] = {
-    {"background", kBackground, 480, 272, 0, 0}, {"pin", kPin, 25, 115, 175, 52},
-    {"pin", kPin, 25, 115, 210, 30},             {"pin", kPin, 25, 115, 244, 52},
-    {"pin", kPin, 25, 115, 278, 10},             {"pin", kPin, 25, 115, 312, 52},
-    {"pick", kPick, 311, 35, -117, 170},         {"lock", kLock, 400, 272, 65, 0},
-};
+using twbench::kBackground;
+using twbench::kLock;
+using twbench::kPick;
+using twbench::kPictures;
+using twbench::kPin;
+using twbench::kScene;
+using twbench::Layer;
 
 struct PictureSet {
     const char* name;
@@ -48,10 +37,9 @@ struct PictureSet {
 
 // The game's own pictures from assets/.
 PictureSet LoadAssets() {
-    const char* files[kPictures] = {"gbackground.png", "lockmech.png", "lockpick.png", "lock.png"};
     PictureSet set = {"assets", {}};
     for (int i = 0; i < kPictures; i++) {
-        std::string path = std::string(TW_ASSETS_DIR) + "/" + files[i];
+        std::string path = std::string(TW_ASSETS_DIR) + "/" + twbench::kSceneFiles[i];
         set.pictures[i] = loadImage(path.c_str());
         if (!set.pictures[i]) {
             std::fprintf(stderr, "scene_bench: cannot load %s\n", path.c_str());

@@ -81,6 +81,16 @@ const Backend* WindowBackend();
 int RunConsole(const Options& options, const Backend* backend,
                int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
 
+// RunConsole in steps, for a host whose one thread must return to its own event loop
+// (the browser): StartConsole boots; each ProcessorTurn, on that thread, runs the
+// console's threads until none can run (the virtual clock moving on up to `until`)
+// and returns the console time of the next event, or -1 once the console has ended
+// and all its threads with it; FinishConsole then halts it and returns the status.
+void StartConsole(const Options& options, const Backend* backend,
+                  int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
+Ticks ProcessorTurn(Ticks until);
+int FinishConsole();
+
 // Ends the console from any thread with the given exit status.
 void Shutdown(int status);
 // True once the console is ending (for back-end loops).

@@ -8,6 +8,8 @@
 // for the next event: on the virtual clock time jumps to it, on the wall clock the host
 // thread sleeps until then. Other host threads (the window's event loop, tests) only
 // mark threads ready or end the console, under the kernel's lock, and wake that loop.
+// A host with no thread to spare (the browser) drives the processor in turns from its
+// own event loop instead (ProcessorTurn), between which it answers its events.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -75,6 +77,7 @@ struct Kernel {
     SceUID nextId = 0x1001;
     int exitCallback = -1;
     std::condition_variable wake;  // wakes the processor's loop waiting for an event
+    Ticks turnEnd = LLONG_MAX;     // the virtual clock stops here for the processor's turn
 
     // The clock.
     bool virtualClock = true;
@@ -267,13 +270,18 @@ void TakePendingLatch() {
     }
 }
 
+// The time of the next event on the virtual clock.
+Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
+
 // The calling thread has given the processor up (it waits, sleeps or has ended):
-// passes it on, and on the virtual clock moves time on until some thread can run.
+// passes it on, and on the virtual clock moves time on until some thread can run
+// (within the processor's turn: past its end, the processor's loop takes over).
 void PassOn() {
     if (k.running && k.running == Self()) k.running = nullptr;
     TakePendingLatch();
     Dispatch();
-    while (k.virtualClock && k.running == nullptr && !k.ending) {
+    while (k.virtualClock && k.running == nullptr && !k.ending &&
+           (k.turnEnd == LLONG_MAX || NextVirtualEvent() <= k.turnEnd)) {
         AdvanceVirtual();
         Dispatch();
     }
@@ -363,13 +371,13 @@ void FreeFinished() {
     k.finished.clear();
 }
 
-// The processor: runs the thread that holds it, and when none can run waits for the
-// next event. At the end, unwinds every fiber that has run.
-void Processor() {
-    tProcessor = true;
-    Lock lock(k.mutex);
-    k.home = fiber::OfHostThread();
-    while (!k.ending) {
+// One turn of the processor: runs the thread that holds it, and the next, until none
+// can run; the virtual clock meanwhile moves on from event to event up to `until`.
+// Returns the console time of the next event, or -1 once the console is ending.
+Ticks RunUntilIdle(Lock& lock, Ticks until) {
+    k.turnEnd = until;
+    for (;;) {
+        if (k.ending) return -1;
         FreeFinished();
         if (!k.virtualClock) FireDueEvents();
         TakePendingLatch();
@@ -377,11 +385,17 @@ void Processor() {
         if (k.running) {
             SwitchTo(lock, k.running);
         } else if (k.virtualClock) {
+            Ticks next = NextVirtualEvent();
+            if (next > until) return next;
             AdvanceVirtual();
         } else {
-            k.wake.wait_until(lock, WallTimeOf(NextWake()));
+            return NextWake();
         }
     }
+}
+
+// At the end: unwinds every fiber that has run and frees them all.
+void EndFibers(Lock& lock) {
     std::vector<SceUID> live;
     for (auto& [id, t] : k.threads)
         if (t->hasRun && t->state != State::Dead) live.push_back(id);
@@ -393,6 +407,20 @@ void Processor() {
     for (auto& [id, t] : k.threads)
         if (!t->hasRun) fiber::Destroy(std::exchange(t->fiber, nullptr));
     fiber::Destroy(std::exchange(k.home, nullptr));
+}
+
+// The processor on a host thread of its own: turns until the end, sleeping on the
+// wall clock until the next event (or a wake-up from another host thread) between.
+void Processor() {
+    tProcessor = true;
+    Lock lock(k.mutex);
+    k.home = fiber::OfHostThread();
+    for (;;) {
+        Ticks next = RunUntilIdle(lock, LLONG_MAX);
+        if (next < 0) break;
+        k.wake.wait_until(lock, WallTimeOf(next));
+    }
+    EndFibers(lock);
     tProcessor = false;
 }
 
@@ -632,8 +660,8 @@ Ticks Now() {
     return kernel::NowLocked();
 }
 
-int RunConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**),
-               int argc, char* argv[]) {
+void StartConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**), int argc,
+                  char* argv[]) {
     // The argument block: the strings one after another, each zero-terminated.
     std::vector<char> block;
     for (int i = 0; i < argc; i++) block.insert(block.end(), argv[i], argv[i] + std::strlen(argv[i]) + 1);
@@ -666,16 +694,23 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);
     sceKernelStartThread(userMainId, SceSize(block.size()), block.data());
-    std::thread processor(Processor);
+}
 
-    backend->run();  // the window's event loop, or a wait
-    WaitUntilEnded();
-    processor.join();
+Ticks ProcessorTurn(Ticks until) {
+    tProcessor = true;
+    Lock lock(k.mutex);
+    if (!k.home) k.home = fiber::OfHostThread();
+    Ticks next = RunUntilIdle(lock, until);
+    if (next < 0) EndFibers(lock);
+    tProcessor = false;
+    return next;
+}
 
+int FinishConsole() {
     Lock lock(k.mutex);
     int status = k.exitStatus;
     devices::Halt();
-    backend->close();
+    k.backend->close();
     // Ready for another run (tests boot the console many times in one process).
     k.threads.clear();
     k.callbacks.clear();
@@ -687,9 +722,20 @@ int RunConsole(const Options& options, const Backend* backend, int (*userMain)(i
     k.nextAudio = 0;
     k.vblanks.store(0);
     k.latchPending = false;
+    k.turnEnd = LLONG_MAX;
     k.ending = false;
     gEnded.store(false);
     return status;
+}
+
+int RunConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**),
+               int argc, char* argv[]) {
+    StartConsole(options, backend, userMain, argc, argv);
+    std::thread processor(Processor);
+    backend->run();  // the window's event loop, or a wait
+    WaitUntilEnded();
+    processor.join();
+    return FinishConsole();
 }
 
 void WaitUntilEnded() {

@@ -1,10 +1,12 @@
 // Parsing of controller scripts for the headless back-end.
 #include "script.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "pspctrl.h"
 
@@ -23,6 +25,19 @@ constexpr Name kButtons[] = {
     {"HOME", PSP_CTRL_HOME},
 };
 
+// The words of a line, split at white space.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
+        size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) i++;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
 }  // namespace
 
 const char* ButtonName(uint32_t bit) {
@@ -32,30 +47,33 @@ const char* ButtonName(uint32_t bit) {
 }
 
 bool Parse(const std::string& path, const std::string& text, std::vector<Line>* lines, std::string* error) {
-    std::istringstream in(text);
-    std::string raw;
     int number = 0;
     auto fail = [&](const std::string& what) {
         *error = path + ":" + std::to_string(number) + ": " + what;
         return false;
     };
     lines->clear();
-    while (std::getline(in, raw)) {
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string raw = text.substr(begin, end - begin);
+        begin = end + 1;
         number++;
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-        std::istringstream words(raw);
-        std::string word;
-        if (!(words >> word)) continue;  // blank or comment
+        std::vector<std::string> words = Words(raw);
+        if (words.empty()) continue;  // blank or comment
 
         Line line;
-        if (word.find_first_not_of("0123456789") != std::string::npos || word.size() > 12)
-            return fail("'" + word + "' is not a frame number");
-        line.frame = std::stoull(word);
+        const std::string& frame = words[0];
+        if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 12)
+            return fail("'" + frame + "' is not a frame number");
+        line.frame = std::strtoull(frame.c_str(), nullptr, 10);
         if (!lines->empty() && line.frame <= lines->back().frame)
-            return fail("frame " + word + " does not come after frame " + std::to_string(lines->back().frame));
+            return fail("frame " + frame + " does not come after frame " + std::to_string(lines->back().frame));
 
         bool none = false, any = false;
-        while (words >> word) {
+        for (size_t w = 1; w < words.size(); w++) {
+            const std::string& word = words[w];
             if (word == "-") {
                 none = true;
                 continue;
@@ -77,14 +95,18 @@ bool Parse(const std::string& path, const std::string& text, std::vector<Line>* 
 }
 
 bool Load(const std::string& path, std::vector<Line>* lines, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    auto cannot = [&]() {
         *error = path + ": cannot read the script: " + std::strerror(errno);
         return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(path, text.str(), lines, error);
+    };
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return cannot();
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+    if (std::ferror(file.get())) return cannot();
+    return Parse(path, text, lines, error);
 }
 
 }  // namespace console::script

@@ -1,15 +1,10 @@
-// The window back-end's controller: the key and game controller layout, and the
-// bookkeeping of swallowed buttons. Rests on SDL's scancodes and controller buttons
-// and on the console's button bits (pspctrl.h).
+// The window back-end's controller: the key and game controller layout. Rests on
+// SDL's scancodes and controller buttons and on the console's button bits (pspctrl.h).
 #include "window_input.h"
 
 #include "pspctrl.h"
 
 namespace console::window {
-
-namespace {
-constexpr int kStickDeadZone = 10000;  // about 30% of the stick's travel
-}
 
 uint32_t KeyButton(SDL_Scancode code) {
     switch (code) {
@@ -46,34 +41,6 @@ uint32_t PadButton(SDL_GameControllerButton button) {
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PSP_CTRL_RTRIGGER;
         default: return 0;
     }
-}
-
-uint32_t StickButtons(int x, int y) {
-    uint32_t buttons = 0;
-    if (x < -kStickDeadZone) buttons |= PSP_CTRL_LEFT;
-    if (x > kStickDeadZone) buttons |= PSP_CTRL_RIGHT;
-    if (y < -kStickDeadZone) buttons |= PSP_CTRL_UP;  // SDL's y grows downwards
-    if (y > kStickDeadZone) buttons |= PSP_CTRL_DOWN;
-    return buttons;
-}
-
-void UpdateKeys(Held& held, uint32_t rawKeys) {
-    held.keys = rawKeys;
-    held.keysSwallowed &= rawKeys;
-}
-
-void UpdatePads(Held& held, uint32_t rawPads) {
-    held.pads = rawPads;
-    held.padsSwallowed &= rawPads;
-}
-
-void SwallowAll(Held& held) {
-    held.keysSwallowed = held.keys;
-    held.padsSwallowed = held.pads;
-}
-
-uint32_t Visible(const Held& held) {
-    return (held.keys & ~held.keysSwallowed) | (held.pads & ~held.padsSwallowed);
 }
 
 }  // namespace console::window

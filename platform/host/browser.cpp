@@ -1,0 +1,246 @@
+// The browser back-end (see browser.h). The page's script (web/page.js) owns the
+// canvas, Web Audio and the page around the game; this side keeps the picture and
+// what is held, answers the keys and gamepads through emscripten's HTML5 events, and
+// draws the leave dialog over the picture, as the window does.
+#include "browser.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "browser_input.h"
+#include "held.h"
+#include "pspctrl.h"
+#include "window_overlay.h"
+
+// The page's side (web/page.js), called through these.
+EM_JS(void, tw_page_draw, (const void* rgba), { Module.twPage.draw(rgba); });
+EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.audio(frames, count); });
+EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
+EM_JS(void, tw_page_snapshot, (const void* rgba), { Module.twPage.snapshot(rgba); });
+EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
+
+namespace console::browser {
+namespace {
+
+using window::kPictureHeight;
+using window::kPictureWidth;
+
+constexpr int kLineWidth = 512;  // the console's frame buffer line
+constexpr int kPixels = kPictureWidth * kPictureHeight;
+// Blanks between two comparisons of the picture while the console notes no write to
+// video memory (as in the window: a game that draws with the processor alone and
+// never writes the cache back is seen this many blanks late at most).
+constexpr int kQuietCompareBlanks = 15;
+constexpr int kMaxPads = 4;
+
+struct Page {
+    uint32_t shown[kPixels] = {};     // the game's picture on show, opaque
+    uint32_t composed[kPixels] = {};  // the same with the leave dialog over it
+    bool redraw = true;
+    int quietBlanks = 0;
+    bool dialog = false;   // the leave dialog is open: the game sees nothing
+    bool leaving = false;  // the user confirmed leaving; the exit callback is running
+    host::Held held;
+    std::set<std::string> keys;  // KeyboardEvent.code of the keys held
+    uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
+    int snapshots = 0;
+};
+
+Page gPage;
+
+//----------------------------------------------------------------------------------
+// The console's side: at vertical blanks and audio periods, during a turn.
+
+// Keeps the picture, opaque (the display ignores alpha), when it changed; while the
+// console notes no write to video memory only every few blanks.
+void Present(const uint32_t* pixels, uint64_t, bool noted) {
+    if (!noted && ++gPage.quietBlanks < kQuietCompareBlanks) return;
+    gPage.quietBlanks = 0;
+    bool changed = false;
+    for (int y = 0; y < kPictureHeight; y++) {
+        uint32_t* to = gPage.shown + y * kPictureWidth;
+        for (int x = 0; x < kPictureWidth; x++) {
+            uint32_t v = (pixels ? pixels[y * kLineWidth + x] : 0) | 0xFF000000u;
+            changed |= to[x] != v;
+            to[x] = v;
+        }
+    }
+    gPage.redraw |= changed;
+}
+
+uint32_t Sample(uint64_t) { return gPage.dialog ? 0 : host::Visible(gPage.held); }
+
+void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
+
+int AudioQueued() { return tw_page_audio_queued(); }
+
+void Run() {}     // the page's main loop drives the console (browser_main.cpp)
+void Ending() {}  // the main loop sees the end at its next turn
+
+//----------------------------------------------------------------------------------
+// The page's side: keys and gamepads, between turns.
+
+void PublishKeys() {
+    uint32_t raw = 0;
+    for (const std::string& code : gPage.keys) raw |= KeyButton(code.c_str());
+    host::UpdateKeys(gPage.held, raw);
+}
+
+void OpenDialog() {
+    gPage.dialog = true;
+    gPage.redraw = true;
+}
+
+// Back to the game; what was held meanwhile stays hidden until let go.
+void CloseDialog() {
+    host::SwallowAll(gPage.held);
+    gPage.dialog = false;
+    gPage.redraw = true;
+}
+
+// The user confirmed leaving: the game's exit callback ends it. A game with no exit
+// callback, or a second confirmation while the first is unanswered, ends the console.
+void ConfirmLeave() {
+    CloseDialog();
+    if (gPage.leaving || !RequestExitCallback()) {
+        Shutdown(0);
+        return;
+    }
+    gPage.leaving = true;
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    std::string code = e->code;
+    bool enter = code == "Enter" || code == "NumpadEnter";
+    bool handled = KeyButton(e->code) != 0;
+    gPage.keys.insert(code);
+    PublishKeys();
+    if (e->repeat) return handled;
+    if (code == "F11" || (enter && e->altKey)) {
+        tw_page_toggle_fullscreen();
+        if (enter) gPage.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
+        handled = true;
+    } else if (code == "F12") {
+        tw_page_snapshot(gPage.shown);
+        handled = true;
+    } else if (gPage.dialog) {
+        if (enter) ConfirmLeave();
+        if (code == "Escape") CloseDialog();
+        handled = true;
+    } else if (code == "Escape") {
+        OpenDialog();
+        handled = true;
+    }
+    return handled;
+}
+
+EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
+    gPage.keys.erase(e->code);
+    PublishKeys();
+    return KeyButton(e->code) != 0;
+}
+
+// Keys let go while the page had no focus never report it: forget them all.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    gPage.keys.clear();
+    PublishKeys();
+    return false;
+}
+
+// Listening for pads coming and going makes browsers offer them to the page.
+EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) { return false; }
+
+void OnPadButtonDown(int button) {
+    if (gPage.dialog) {
+        if (button == kPadBottom || button == kPadStart) ConfirmLeave();
+        if (button == kPadRight || button == kPadCentre) CloseDialog();
+    } else if (button == kPadCentre) {
+        OpenDialog();
+    }
+}
+
+bool Open(const Options&) {
+    gPage = Page();
+    const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(target, nullptr, true, OnKeyDown);
+    emscripten_set_keyup_callback(target, nullptr, true, OnKeyUp);
+    emscripten_set_blur_callback(target, nullptr, true, OnBlur);
+    emscripten_set_gamepadconnected_callback(nullptr, true, OnPadChange);
+    emscripten_set_gamepaddisconnected_callback(nullptr, true, OnPadChange);
+    return true;
+}
+
+void Close() { emscripten_html5_remove_all_event_listeners(); }
+
+bool HeadlessOpen(const Options& options) {
+    gPage = Page();
+    return HeadlessBackend()->open(options);
+}
+
+Backend MakeHeadless() {
+    Backend b = *HeadlessBackend();
+    b.name = "browser-headless";
+    b.open = HeadlessOpen;
+    b.present = Present;
+    return b;
+}
+
+const Backend kPage = {"browser", Open, Present, Sample, Audio, AudioQueued, Run, Ending, Close, true};
+
+}  // namespace
+
+const Backend* PageBackend() { return &kPage; }
+
+const Backend* PageHeadlessBackend() {
+    static const Backend headless = MakeHeadless();
+    return &headless;
+}
+
+void BeforeTurn() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    int count = emscripten_get_num_gamepads();
+    uint32_t raw = 0;
+    uint32_t pressed[kMaxPads] = {};
+    for (int i = 0; i < kMaxPads; i++) {
+        EmscriptenGamepadEvent pad;
+        uint32_t down = 0;
+        if (i < count && emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) {
+            for (int b = 0; b < pad.numButtons && b < 32; b++) {
+                if (!pad.digitalButton[b]) continue;
+                down |= 1u << b;
+                raw |= PadButton(b);
+            }
+            if (pad.numAxes >= 2) raw |= StickButtons(pad.axis[0], pad.axis[1]);
+        }
+        pressed[i] = down & ~gPage.padButtons[i];
+        gPage.padButtons[i] = down;
+    }
+    host::UpdatePads(gPage.held, raw);
+    for (uint32_t buttons : pressed)
+        for (int b = 0; b < 32; b++)
+            if (buttons & (1u << b)) OnPadButtonDown(b);
+}
+
+void DrawNow() {
+    gPage.redraw = false;
+    if (!gPage.dialog) {
+        tw_page_draw(gPage.shown);
+        return;
+    }
+    std::memcpy(gPage.composed, gPage.shown, sizeof gPage.composed);
+    window::DrawLeaveDialog(gPage.composed);
+    tw_page_draw(gPage.composed);
+}
+
+void AfterTurn() {
+    if (gPage.redraw) DrawNow();
+}
+
+}  // namespace console::browser
+
+// For the page, which reads the canvas back (window.tumblerwerk.screen()).
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }

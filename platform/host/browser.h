@@ -1,0 +1,20 @@
+// The browser back-end, for the page's start-up (browser_main.cpp): the console's
+// screen on the page's canvas, its controller on the page's keys and gamepads, its
+// sound through Web Audio; and the page's headless mode for tests, the headless
+// back-end's scripted controller with the picture kept for the page.
+#pragma once
+#include "console.h"
+
+namespace console::browser {
+
+const Backend* PageBackend();
+const Backend* PageHeadlessBackend();
+
+// Before each turn of the processor: reads the gamepads.
+void BeforeTurn();
+// After each turn: draws the picture on the canvas if it changed.
+void AfterTurn();
+// Draws the picture on the canvas now.
+void DrawNow();
+
+}  // namespace console::browser

@@ -1,0 +1,130 @@
+// The processor in turns (StartConsole, ProcessorTurn, FinishConsole: how the browser
+// drives it from its own event loop) runs the console exactly as the processor's own
+// host thread does: the same threads at the same console times, the same trace and
+// exit status, however long or short the turns.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "pspdisplay.h"
+#include "pspkernel.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+void Log(const char* who) {
+    gLog.push_back(std::string(who) + "@" + std::to_string(console::Now()) + "/" +
+                   std::to_string(console::VblankCount()));
+}
+
+int Ticker(SceSize, void* argp) {
+    for (int i = 0; i < 6; i++) {
+        sceDisplayWaitVblankStart();
+        Log(static_cast<const char*>(argp));
+    }
+    return 0;
+}
+
+int Sleeper(SceSize, void*) {
+    for (int i = 0; i < 5; i++) {
+        sceKernelDelayThread(7000 + 3000 * i);
+        Log("sleeper");
+    }
+    sceKernelExitThread(0);
+    return 0;
+}
+
+void Begin(const char* name, int priority, SceKernelThreadEntry entry) {
+    SceUID id = sceKernelCreateThread(name, entry, priority, 0x1000, 0, nullptr);
+    sceKernelStartThread(id, SceSize(std::strlen(name) + 1), const_cast<char*>(name));
+}
+
+// user_main: threads more and less urgent than itself, blanks, delays; ends with 7.
+int Program(int, char**) {
+    Begin("urgent", 20, Ticker);
+    Begin("sleeper", 40, Sleeper);
+    Begin("idle", 60, Ticker);
+    for (int i = 0; i < 10; i++) {
+        sceDisplayWaitVblankStart();
+        Log("main");
+        if (i == 4) sceKernelDelayThread(25000);
+    }
+    return 7;
+}
+
+struct Outcome {
+    std::vector<std::string> log;
+    std::string trace;
+    int status = -1;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// turn < 0: the processor on its own host thread (RunConsole); else turns that each
+// let the virtual clock move on by at most `turn` ticks past the next event.
+Outcome RunWith(console::Ticks turn) {
+    std::string trace = std::filesystem::temp_directory_path() / ("tw-turn-" + std::to_string(getpid()) + ".trace");
+    console::Options options;
+    options.headless = true;
+    options.tracePath = trace;
+    options.maxFrames = 40;  // past the program's end: it ends by returning
+    const console::Backend* backend = console::HeadlessBackend();
+    EXPECT_TRUE(backend->open(options));
+    gLog.clear();
+    char name[] = "turns";
+    char* argv[] = {name, nullptr};
+    Outcome run;
+    if (turn < 0) {
+        run.status = console::RunConsole(options, backend, Program, 1, argv);
+    } else {
+        console::StartConsole(options, backend, Program, 1, argv);
+        console::Ticks until = 0;
+        for (int turns = 0;; turns++) {
+            console::Ticks next = console::ProcessorTurn(until);
+            if (next < 0) break;
+            EXPECT_GT(next, until) << "a turn stops only before an event past its end";
+            if (turns == 100000) {  // far more than the run's events: the turns go nowhere
+                ADD_FAILURE() << "the console does not end";
+                console::Shutdown(1);
+            }
+            until = turn == LLONG_MAX ? LLONG_MAX : next + turn;
+        }
+        run.status = console::FinishConsole();
+    }
+    run.log = gLog;
+    run.trace = Slurp(trace);
+    std::remove(trace.c_str());
+    return run;
+}
+
+TEST(ProcessorTurns, RunTheConsoleAsItsOwnThreadDoes) {
+    const Outcome whole = RunWith(-1);
+    ASSERT_EQ(whole.status, 7);
+    ASSERT_EQ(whole.log.size(), 6u + 5u + 6u + 10u) << "every thread ran to its end";
+    ASSERT_NE(whole.trace.find("vblank 10"), std::string::npos);
+    const console::Ticks turns[] = {0, 1, console::kVblankTicks / 3, 5 * console::kVblankTicks, LLONG_MAX};
+    for (console::Ticks turn : turns) {
+        SCOPED_TRACE(testing::Message() << "turns of " << turn << " ticks");
+        const Outcome stepped = RunWith(turn);
+        EXPECT_EQ(stepped.status, whole.status);
+        EXPECT_EQ(stepped.log, whole.log);
+        EXPECT_EQ(stepped.trace, whole.trace);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#!/bin/bash
+# The browser edition. Installs what is missing (emscripten from Debian, and for the
+# tests Debian's chromium and puppeteer-core from npm), builds the C libraries from
+# Debian's source packages (web/libs.sh) and the site into build/web/site/.
+#
+#   ./web.sh           builds, then serves the site on http://127.0.0.1:8000/ (PORT=...)
+#   ./web.sh build     builds only
+#   ./web.sh test      builds, then runs the browser tests in headless Chromium
+#   ./web.sh bench     builds, then measures the site (size, time to the title, a frame)
+set -euo pipefail
+cd "$(dirname "$0")"
+source ./deps.sh
+export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript modules there
+root=$PWD
+web=$root/build/web
+
+# Installs a Debian package for a command that is missing (one already installed from
+# elsewhere, such as a newer node with its own npm, is kept).
+need_command() {
+    local command=$1 package=$2
+    command -v "$command" >/dev/null 2>&1 || tw_install_deps "$package"
+}
+
+build() {
+    tw_install_deps make patch xz-utils bzip2
+    need_command emcc emscripten
+    need_command node nodejs
+    local start=$SECONDS
+    web/libs.sh "$web/libs"
+    emcmake cmake -S web -B "$web/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTW_WEB_LIBS="$web/libs/prefix" -DTW_SITE_DIR="$web/site" >"$web/configure.log" 2>&1 ||
+        { cat "$web/configure.log" >&2; exit 1; }
+    cmake --build "$web/cmake" -j2
+    echo "web: site built in build/web/site/ ($((SECONDS - start)) s)"
+}
+
+# Debian's chromium, and puppeteer-core in build/web/node, the versions of
+# web/package-lock.json.
+browser_deps() {
+    need_command chromium chromium
+    need_command npm npm
+    if [ ! -d "$web/node/node_modules/puppeteer-core" ] || ! cmp -s web/package-lock.json "$web/node/package-lock.json"; then
+        mkdir -p "$web/node"
+        cp web/package.json web/package-lock.json "$web/node/"
+        (cd "$web/node" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
+# The desktop build the tests compare with.
+native_game() {
+    if [ ! -x build/release/tumblerwerk ]; then
+        cmake --preset release >/dev/null
+        cmake --build --preset release --target tumblerwerk
+    fi
+}
+
+case "${1:-serve}" in
+    build)
+        build
+        ;;
+    serve)
+        build
+        exec node web/serve.mjs "$web/site" "${PORT:-8000}"
+        ;;
+    test)
+        start=$SECONDS
+        build
+        browser_deps
+        native_game
+        echo "=== browser tests ==="
+        TW_NODE_MODULES="$web/node/node_modules" TW_SITE="$web/site" TW_GAME="$root/build/release/tumblerwerk" \
+            node --test tests/browser/page_test.mjs
+        echo "web: built and tested in $((SECONDS - start)) s"
+        ;;
+    bench)
+        build
+        browser_deps
+        cmake --build "$web/cmake" -j2 --target scene_web
+        # The desktop figure it is set against: the bench preset's scene_bench.
+        tw_install_deps libbenchmark-dev libpixman-1-dev
+        cmake --preset bench >/dev/null
+        cmake --build --preset bench --target scene_bench
+        TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" build/bench/bench/scene_bench
+        ;;
+    *)
+        echo "usage: ./web.sh [serve|build|test|bench]" >&2
+        exit 2
+        ;;
+esac
