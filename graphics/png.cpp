@@ -8,7 +8,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "assetfile.h"
 #include "graphics.h"
 #include "graphics_internal.h"
 
@@ -16,13 +18,21 @@ namespace {
 
 constexpr png_uint_32 kMaxLoadSize = 512;
 
+// libpng's error handler for loading: back to readPng's setjmp without a word (the
+// library's own handler would print "libpng error: ..."; the game reports a picture
+// that did not load in its own line).
+void silentError(png_structp png, png_const_charp message) {
+    (void)message;
+    png_longjmp(png, 1);
+}
+
 // Decodes the PNG file into the picture: its sizes and a new pixel buffer in
 // image->pixels. False on any failure, with the read state released; the caller then
 // releases the buffer (if any), the record and the file.
 bool readPng(FILE* file, Image* image) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
-    png_set_error_fn(png, nullptr, nullptr, user_warning_fn);
+    png_set_error_fn(png, nullptr, silentError, user_warning_fn);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -70,6 +80,10 @@ bool readPng(FILE* file, Image* image) {
         return false;
     }
     image->pixels = static_cast<Color*>(pixels);
+    // The spare area around the picture is drawn too (a blit of the screen's size from a
+    // smaller picture): it is transparent black, as a new picture's, never what the
+    // allocator left there.
+    std::memset(pixels, 0, bytes);
 
     // Rows are decoded straight into the picture: an interlaced file fills each row
     // over several passes, each pass adding its pixels to what the row already holds.
@@ -77,7 +91,8 @@ bool readPng(FILE* file, Image* image) {
         for (png_uint_32 y = 0; y < height; y++)
             png_read_row(png, reinterpret_cast<png_bytep>(image->pixels + size_t(y) * image->bufferWidth), nullptr);
     }
-    png_read_end(png, info);
+    // Nothing after the picture's rows is read: the chunks behind them change no pixel,
+    // and the rest of the image data, however much it inflates to, costs nothing.
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -93,7 +108,8 @@ Image* loadImage(const char* filename) {
     auto* image = static_cast<Image*>(std::malloc(sizeof(Image)));
     if (!image) return nullptr;
     image->pixels = nullptr;
-    FILE* file = std::fopen(filename, "rb");
+    // At once, and only a regular file: a named pipe would make the open wait for ever.
+    FILE* file = OpenAssetFile(filename);
     if (!file) {
         std::free(image);
         return nullptr;

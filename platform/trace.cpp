@@ -1,47 +1,40 @@
-// The trace: the console's events, one a line, each beginning with the event's name
-// and the vertical-blank count at that moment. Also the one-line error reports.
+// The trace's lines: the console's events, one a line, each beginning with the event's
+// name and the vertical-blank count at that moment (the capture writes them out). Also
+// the one-line error reports.
 #include <cstdio>
-#include <mutex>
 #include <string>
 
+#include "capture.h"
 #include "console.h"
-#include "trace.h"
 
 namespace console {
-namespace {
-std::mutex gTraceMutex;
-FILE* gTrace = nullptr;
-std::string gTraceBuffer;
-}  // namespace
 
-bool OpenTrace(const std::string& path) {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    gTrace = std::fopen(path.c_str(), "w");
-    if (!gTrace) return false;
-    std::setvbuf(gTrace, nullptr, _IOFBF, 1 << 20);
-    return true;
-}
-
-void CloseTrace() {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    if (gTrace) std::fclose(gTrace);
-    gTrace = nullptr;
-}
-
-bool TraceEnabled() { return gTrace != nullptr; }
+bool TraceEnabled() { return capture::Tracing(); }
 
 void Trace(const char* event, const char* format, ...) {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    if (!gTrace) return;
-    std::fprintf(gTrace, "%s %llu", event, (unsigned long long)VblankCount());
+    if (!capture::Tracing()) return;
+    char head[64];
+    std::snprintf(head, sizeof head, "%s %llu", event, (unsigned long long)VblankCount());
+    std::string line = head;
     if (format) {
-        std::fputc(' ', gTrace);
+        line += ' ';
         va_list args;
         va_start(args, format);
-        std::vfprintf(gTrace, format, args);
+        va_list again;
+        va_copy(again, args);
+        char text[256];
+        int length = std::vsnprintf(text, sizeof text, format, args);
+        if (length >= 0 && size_t(length) < sizeof text) {
+            line.append(text, size_t(length));
+        } else if (length > 0) {
+            std::string longer(size_t(length) + 1, '\0');
+            std::vsnprintf(longer.data(), longer.size(), format, again);
+            line.append(longer.data(), size_t(length));
+        }
+        va_end(again);
         va_end(args);
     }
-    std::fputc('\n', gTrace);
+    capture::TraceLine(std::move(line));
 }
 
 std::string CEscape(const char* text, size_t length) {

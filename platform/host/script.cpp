@@ -1,9 +1,12 @@
 // Parsing of controller scripts for the headless back-end.
 #include "script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "pspctrl.h"
@@ -77,14 +80,25 @@ bool Parse(const std::string& path, const std::string& text, std::vector<Line>* 
 }
 
 bool Load(const std::string& path, std::vector<Line>* lines, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot read the script: " + std::strerror(errno);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *error = path + ": cannot read the script: it is a folder";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(path, text.str(), lines, error);
+    std::string text;
+    char buffer[65536];
+    ssize_t n = fd < 0 ? -1 : 0;
+    while (fd >= 0 && ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) text.append(buffer, size_t(n));
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (n < 0) {
+        *error = path + ": cannot read the script: " + std::strerror(err);
+        return false;
+    }
+    return Parse(path, text, lines, error);
 }
 
 }  // namespace console::script

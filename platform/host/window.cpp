@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "console.h"
+#include "leave.h"
 #include "pspctrl.h"
 #include "window_input.h"
 #include "window_overlay.h"
-#include "window_snapshot.h"
 
 namespace console {
 namespace {
@@ -56,7 +57,6 @@ struct Window {
     uint32_t composed[kPictureWidth * kPictureHeight] = {};
     bool redraw = true;
     bool fullscreen = false;
-    bool leaving = false;  // the user confirmed leaving; the exit callback is running
     Held held;
 
     std::atomic<bool> open{false};
@@ -165,6 +165,9 @@ void OpenAudio() {
 void WindowClose();
 
 bool WindowOpen(const Options& options) {
+    // SIGINT and SIGTERM are the console's own (leave.h): SDL is not to turn them into
+    // its quit event, which the event loop would only see once it runs again.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(0) != 0) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
         return false;
@@ -181,7 +184,6 @@ bool WindowOpen(const Options& options) {
     gStage.quietBlanks = 0;
     std::memset(gWin.shown, 0, sizeof gWin.shown);
     gWin.redraw = true;
-    gWin.leaving = false;
     gWin.held = Held();
     gWin.dialog = false;
     gWin.buttons = 0;
@@ -314,16 +316,22 @@ void CloseDialog() {
     gWin.redraw = true;
 }
 
-// The user confirmed leaving: the game's exit callback ends it. A game with no exit
-// callback, or a second confirmation while the first is still unanswered, ends the
-// console directly.
+// The user confirmed leaving: the console takes it at its next vertical blank, as
+// HOME confirmed (the game's exit callback, or the end when it has none). Never waits
+// on the console, which may be stuck; a second confirmation ends the process at once.
 void ConfirmLeave() {
     CloseDialog();
-    if (gWin.leaving || !RequestExitCallback()) {
-        Shutdown(0);
-        return;
-    }
-    gWin.leaving = true;
+    leave::Request();
+}
+
+// F12: the picture on show as the next numbered screenshot, said where on stderr.
+void SaveScreenshot() {
+    std::string error;
+    std::string path = capture::SaveScreenshot(capture::ScreenshotFolder(), gWin.shown, &error);
+    if (path.empty())
+        Report("snapshot", "cannot write %s", error.c_str());
+    else
+        Report("snapshot", "saved %s", path.c_str());
 }
 
 void ToggleFullscreen() {
@@ -341,7 +349,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         ToggleFullscreen();
         if (enter) gWin.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
-        SaveSnapshot(gWin.shown);
+        SaveScreenshot();
     } else if (gWin.dialog) {
         if (enter) ConfirmLeave();
         if (code == SDL_SCANCODE_ESCAPE) CloseDialog();
@@ -371,7 +379,7 @@ void HandleEvent(const SDL_Event& event) {
         return;
     }
     switch (event.type) {
-        case SDL_QUIT:  // the window's close button (or an interrupt): leave at once
+        case SDL_QUIT:  // the window's close button: leave at once
             ConfirmLeave();
             break;
         case SDL_KEYDOWN:
