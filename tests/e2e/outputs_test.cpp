@@ -355,7 +355,7 @@ TEST(Signals, KilledTheWavIsReadableUpToItsLastSecond) {
 // when asked a second time, after closing the outputs.
 struct StuckCase {
     const char* name;
-    int signals;  // how many interrupts are sent
+    std::vector<int> signals;  // sent one after the other (two of one kind would merge)
     const char* line;
 };
 
@@ -369,7 +369,7 @@ TEST_P(StuckConsole, IsEndedByTheWatchdog) {
                                   "--audio-out", run.Path("sound.wav"), "--trace", run.Path("trace"), "stuck",
                                   run.Path("pipe")}});
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "arg stuck\n"); })) << run.Err();
-    for (int i = 0; i < c.signals; i++) run.Signal(SIGINT);
+    for (int signal : c.signals) run.Signal(signal);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     std::vector<std::string> lines = ReportLines(run.Err());
     EXPECT_EQ(lines, std::vector<std::string>{c.line});
@@ -380,8 +380,9 @@ TEST_P(StuckConsole, IsEndedByTheWatchdog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StuckConsole,
-    testing::Values(StuckCase{"AskedOnce", 1, "console: the game did not leave within 3 s of being asked: ending it"},
-                    StuckCase{"AskedTwice", 2, "console: asked again to leave: ending without waiting for the game"}),
+    testing::Values(StuckCase{"AskedOnce", {SIGTERM}, "console: the game did not leave within 3 s of being asked: ending it"},
+                    StuckCase{"AskedTwice", {SIGINT, SIGTERM},
+                              "console: asked again to leave: ending without waiting for the game"}),
     [](const testing::TestParamInfo<StuckCase>& p) { return std::string(p.param.name); });
 
 //----------------------------------------------------------------------------------
