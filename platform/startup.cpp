@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ const char kUsage[] =
 // Options' paths are given relative to where the user stands; the game's working
 // directory changes, so they are made absolute first.
 std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (path.empty() || path[0] == '/') return path;
-    return cwd + "/" + path;
+    if (path.empty()) return path;
+    return (std::filesystem::path(cwd) / path).lexically_normal().string();
 }
 
 long long ParseCount(const char* option, const char* text, long long low, long long high) {
@@ -170,11 +171,11 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
+    console::leave::Install();
+    if (!console::capture::Open(options)) return 2;
     if (options.headless && options.scriptPath.empty() && options.maxFrames < 0)
         console::Report("headless", "no --script and no --max-frames: the run goes on until HOME (Ctrl+C, or a "
                                     "TERM signal, leaves as HOME does)");
-    console::leave::Install();
-    if (!console::capture::Open(options)) return 2;
 
     std::string folder = ExecutableFolder(argv[0]);
     if (!folder.empty() && chdir(folder.c_str()) != 0)
