@@ -54,8 +54,8 @@ void OnVblank(uint64_t vblank);
 bool EncodePng(const uint32_t* pixels, int width, int height, int stride, std::vector<uint8_t>* png,
                std::string* error);
 // Writes bytes as the file at path: to a scratch name in the same folder, renamed to
-// path once whole (replacing a file of that name). False with "PATH: reason" in
-// *error, and nothing left behind.
+// path once whole (replacing a file of that name). False with the reason in *error,
+// and nothing left behind.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 // The folder screenshots go to: $XDG_PICTURES_DIR, else $HOME, else the working folder.
