@@ -64,6 +64,11 @@ struct Capture {
     std::thread writer;
     std::string pendingTrace;
     std::vector<int16_t> pendingAudio;
+    // Buffers the writer is done with, for the next jobs: a long run allocates nothing
+    // once the first have gone round.
+    std::vector<std::string> spareText;
+    std::vector<std::vector<uint32_t>> sparePixels;
+    std::vector<std::vector<int16_t>> spareSamples;
 
     File trace;
     File wav;
@@ -249,6 +254,31 @@ void WritePicture(const Job& job) {
     Lost("frames", path, error);
 }
 
+// Keeps a job's buffers for later jobs (capture lock held); a few of each suffice.
+void Recycle(Job& job) {
+    constexpr size_t kSpares = 4;
+    if (job.text.capacity() && gCap.spareText.size() < kSpares) {
+        job.text.clear();
+        gCap.spareText.push_back(std::move(job.text));
+    }
+    if (job.pixels.capacity() && gCap.sparePixels.size() < kSpares) {
+        job.pixels.clear();
+        gCap.sparePixels.push_back(std::move(job.pixels));
+    }
+    if (job.samples.capacity() && gCap.spareSamples.size() < kSpares) {
+        job.samples.clear();
+        gCap.spareSamples.push_back(std::move(job.samples));
+    }
+}
+
+template <typename Buffer>
+Buffer TakeSpare(std::vector<Buffer>& spares) {
+    if (spares.empty()) return Buffer();
+    Buffer buffer = std::move(spares.back());
+    spares.pop_back();
+    return buffer;
+}
+
 // The writer thread: takes the queue in order until Close has begun and it is empty.
 void WriterMain() {
     std::unique_lock<std::mutex> lock(gCap.mutex);
@@ -266,6 +296,7 @@ void WriterMain() {
         }
         lock.lock();
         gCap.queuedBytes -= bytes;
+        Recycle(job);
         gCap.changed.notify_all();
     }
 }
@@ -286,6 +317,7 @@ void PushTrace(std::unique_lock<std::mutex>& lock, bool wait) {
     Job job;
     job.kind = Job::Kind::Text;
     job.text.swap(gCap.pendingTrace);
+    gCap.pendingTrace = TakeSpare(gCap.spareText);
     Push(lock, std::move(job), wait);
 }
 
@@ -294,6 +326,7 @@ void PushAudio(std::unique_lock<std::mutex>& lock, bool wait) {
     Job job;
     job.kind = Job::Kind::Sound;
     job.samples.swap(gCap.pendingAudio);
+    gCap.pendingAudio = TakeSpare(gCap.spareSamples);
     Push(lock, std::move(job), wait);
 }
 
@@ -361,6 +394,8 @@ bool Open(const Options& options) {
     gCap.stopping = false;
     gCap.pendingTrace.clear();
     gCap.pendingAudio.clear();
+    gCap.pendingTrace.reserve(kTraceChunk + 4096);
+    gCap.pendingAudio.reserve(kAudioChunkFrames * 2 + kAudioPeriodFrames * 2);
     gCap.trace = File();
     gCap.wav = File();
     gCap.framesDir.clear();
@@ -424,11 +459,11 @@ bool Failed() { return gCap.failed.load(); }
 
 bool Tracing() { return gCap.tracing.load(std::memory_order_relaxed); }
 
-void TraceLine(std::string line) {
+void TraceLine(const char* text, size_t length) {
     if (!Tracing()) return;
     std::unique_lock<std::mutex> lock(gCap.mutex);
     if (!Taking()) return;
-    gCap.pendingTrace += line;
+    gCap.pendingTrace.append(text, length);
     gCap.pendingTrace += '\n';
     if (gCap.pendingTrace.size() >= kTraceChunk) PushTrace(lock, true);
 }
@@ -440,12 +475,14 @@ void Frame(const uint32_t* picture, uint64_t vblank) {
     Job job;
     job.kind = Job::Kind::Picture;
     job.vblank = vblank;
+    std::unique_lock<std::mutex> lock(gCap.mutex);
+    if (!Taking()) return;
+    job.pixels = TakeSpare(gCap.sparePixels);
     job.pixels.assign(size_t(kFrameWidth) * kFrameHeight, 0);
     if (picture)
         for (int y = 0; y < kFrameHeight; y++)
             std::memcpy(&job.pixels[size_t(y) * kFrameWidth], picture + size_t(y) * kLineWidth, kFrameWidth * 4);
-    std::unique_lock<std::mutex> lock(gCap.mutex);
-    if (Taking()) Push(lock, std::move(job), true);
+    Push(lock, std::move(job), true);
 }
 
 void Audio(const int16_t* frames, int count) {

@@ -35,7 +35,7 @@ bool Failed();
 
 // The trace: one whole line (without its newline), kept in order.
 bool Tracing();
-void TraceLine(std::string line);
+void TraceLine(const char* text, size_t length);
 // A frame the display showed at a vertical blank: 480 x 272 pixels, 512 a line, or
 // null while the display is off (a black frame). Written as FOLDER/NNNNNN.png.
 bool CapturingFrames();

@@ -11,30 +11,33 @@ namespace console {
 
 bool TraceEnabled() { return capture::Tracing(); }
 
+// Formatted in place: a trace of every sprite costs no allocation a line.
 void Trace(const char* event, const char* format, ...) {
     if (!capture::Tracing()) return;
-    char head[64];
-    std::snprintf(head, sizeof head, "%s %llu", event, (unsigned long long)VblankCount());
-    std::string line = head;
-    if (format) {
-        line += ' ';
+    char line[512];
+    int length = std::snprintf(line, sizeof line, "%s %llu", event, (unsigned long long)VblankCount());
+    if (format && length > 0 && size_t(length) + 1 < sizeof line) {
+        line[length++] = ' ';
         va_list args;
         va_start(args, format);
         va_list again;
         va_copy(again, args);
-        char text[256];
-        int length = std::vsnprintf(text, sizeof text, format, args);
-        if (length >= 0 && size_t(length) < sizeof text) {
-            line.append(text, size_t(length));
-        } else if (length > 0) {
-            std::string longer(size_t(length) + 1, '\0');
-            std::vsnprintf(longer.data(), longer.size(), format, again);
-            line.append(longer.data(), size_t(length));
+        int more = std::vsnprintf(line + length, sizeof line - size_t(length), format, args);
+        if (more >= 0 && size_t(length + more) >= sizeof line) {
+            // A long line (debug-screen text): formatted whole on the heap.
+            std::string longer(line, size_t(length));
+            longer.resize(size_t(length + more) + 1);
+            std::vsnprintf(longer.data() + length, size_t(more) + 1, format, again);
+            va_end(again);
+            va_end(args);
+            capture::TraceLine(longer.data(), size_t(length + more));
+            return;
         }
         va_end(again);
         va_end(args);
+        if (more > 0) length += more;
     }
-    capture::TraceLine(std::move(line));
+    if (length > 0) capture::TraceLine(line, size_t(length));
 }
 
 std::string CEscape(const char* text, size_t length) {

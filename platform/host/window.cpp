@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
@@ -325,13 +327,18 @@ void ConfirmLeave() {
 }
 
 // F12: the picture on show as the next numbered screenshot, said where on stderr.
+// Written on a thread of its own: a slow or hung disk never holds up the window (its
+// close button included).
 void SaveScreenshot() {
-    std::string error;
-    std::string path = capture::SaveScreenshot(capture::ScreenshotFolder(), gWin.shown, &error);
-    if (path.empty())
-        Report("snapshot", "cannot write %s", error.c_str());
-    else
-        Report("snapshot", "saved %s", path.c_str());
+    auto picture = std::make_shared<std::vector<uint32_t>>(gWin.shown, gWin.shown + kPictureWidth * kPictureHeight);
+    std::thread([picture] {
+        std::string error;
+        std::string path = capture::SaveScreenshot(capture::ScreenshotFolder(), picture->data(), &error);
+        if (path.empty())
+            Report("snapshot", "cannot write %s", error.c_str());
+        else
+            Report("snapshot", "saved %s", path.c_str());
+    }).detach();
 }
 
 void ToggleFullscreen() {

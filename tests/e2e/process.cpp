@@ -179,7 +179,7 @@ Wav ReadWav(const std::string& path) {
     wav.riffBytes = Le32(b, 4);
     wav.dataBytes = Le32(b, 40);
     wav.samples.resize((b.size() - 44) / 2);
-    std::memcpy(wav.samples.data(), b.data() + 44, wav.samples.size() * 2);
+    if (!wav.samples.empty()) std::memcpy(wav.samples.data(), b.data() + 44, wav.samples.size() * 2);
     return wav;
 }
 
