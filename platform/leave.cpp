@@ -42,10 +42,15 @@ void Watch() {
     int waited;
     while ((waited = sem_clockwait(&gWake, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
     }
-    if (waited == 0)
-        Report("console", "asked again to leave: ending without waiting for the game");
-    else
-        Report("console", "the game did not leave within %d s of being asked: ending it", kGraceSeconds);
+    // Written straight to the descriptor: a stuck thread may hold standard error's lock.
+    char line[128];
+    int length = waited == 0 ? std::snprintf(line, sizeof line,
+                                             "console: asked again to leave: ending without waiting for the game\n")
+                             : std::snprintf(line, sizeof line,
+                                             "console: the game did not leave within %d s of being asked: ending it\n",
+                                             kGraceSeconds);
+    if (length > 0 && write(2, line, size_t(length)) < 0) {
+    }  // nowhere left to say it
     capture::Abandon(kCloseLimit);
     // What the game printed, unless a stuck thread holds standard output.
     if (ftrylockfile(stdout) == 0) {
