@@ -10,6 +10,6 @@ for preset in ${TW_PRESETS:-release asan tsan}; do
     echo "=== $preset ==="
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2 --repeat until-pass:2  # one retry: the windowed runs share a busy X server
+    ctest --preset "$preset" -j2
 done
 ./web.sh test  # the browser edition: builds the site, runs the browser tests in headless Chromium

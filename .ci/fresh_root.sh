@@ -23,6 +23,19 @@ title_shown() {  # title_shown STATUS ERR_FILE TRACE_FILE
     echo "fresh root: the title was drawn ($(grep -c '^sprite' "$3") sprites, $(grep -c '^flip' "$3") frames)"
 }
 
+# Shell lines that make a new root trust the certificate authorities this machine trusts
+# beyond Debian's own (a network that inspects TLS brings its own authority): npm then
+# reaches its registry from inside the root as it does from here.
+host_authorities() {
+    local crt
+    for crt in /usr/local/share/ca-certificates/*.crt; do
+        [ -f "$crt" ] || continue
+        printf "cat > '/usr/local/share/ca-certificates/%s' <<'END_OF_CERTIFICATE'\n%s\nEND_OF_CERTIFICATE\n" \
+            "$(basename "$crt")" "$(cat "$crt")"
+    done
+    printf 'update-ca-certificates >/dev/null 2>&1 || true\n'
+}
+
 # The tool that makes the roots: beside the project's folder, as on every machine of ours.
 fresh_debian() {
     local tool
@@ -38,7 +51,8 @@ play)
     ;;
 test)
     tool=$(fresh_debian)
-    cd "$here/.." && bash "$tool" 'TW_PRESETS=release ./test.sh'
+    cd "$here/.." && bash "$tool" "$(host_authorities)
+TW_PRESETS=release ./test.sh"
     ;;
 deb)
     [ $# = 2 ] && [ -f "$2" ] || fail "usage: fresh_root.sh deb FILE.deb (a built package)"

@@ -5,12 +5,17 @@
 
 #include <mikmod.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "assetfile.h"
 #include "mikmod_driver.h"
+#include "sound_limits.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ constexpr int kMusicVoices = 0;
 constexpr int kEffectVoices = 32;
 constexpr int kFullVolume = 255;
 constexpr int kCentre = 128;
+constexpr int kPcmFormat = 1;  // the WAV format tag of plain PCM samples
 
 bool initialized = false;
 // The handle whose play each effect voice carries (null: none known), so that a
@@ -37,49 +43,60 @@ uint32_t ReadLe32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// MikMod's WAV loader trusts the file's layout: a "data" chunk longer than the rest
-// of the file, or a format with no channels, gives a broken sample that crashes the
-// program when played or freed, and a chunk length that wraps its 32-bit position
-// round makes it loop for ever. Walks the chunks as that loader does (no pad bytes)
-// and names such a problem; null when there is none, or when the file is not one
-// MikMod reads at all (MikMod then refuses or reports it itself).
-const char* UnsafeLayout(const char* filename) {
-    std::FILE* f = std::fopen(filename, "rb");
-    if (!f) return nullptr;
-    const char* problem = nullptr;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+// What MikMod's WAV loader would get wrong in an opened file of `size` bytes, or null
+// when nothing is (or when the file is not one MikMod reads at all: MikMod then refuses
+// or reports it itself). The loader trusts the file's layout: a "data" chunk longer
+// than the rest of the file, or a format with no channels, gives a broken sample that
+// crashes the program when played or freed, and a chunk length that wraps its 32-bit
+// position round makes it loop for ever. It also reads any block alignment but 2 as
+// unsigned 8-bit samples and never looks at the format tag, so 24- or 32-bit, float
+// and compressed sounds would play as loud noise. Walks the chunks as that loader does
+// (no pad bytes); leaves the file's position anywhere.
+const char* WavProblem(std::FILE* f, long size) {
     unsigned char header[12];
-    if (size >= 12 && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(header, 1, 12, f) == 12 &&
-        std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0) {
-        long offset = 12;
-        unsigned char chunk[8];
-        while (offset + 8 <= size && std::fseek(f, offset, SEEK_SET) == 0 &&
-               std::fread(chunk, 1, 8, f) == 8) {
-            const uint32_t length = ReadLe32(chunk + 4);
-            const long body = offset + 8;
-            if (std::memcmp(chunk, "fmt ", 4) == 0) {
-                // format tag (2 bytes), then the channel count (2 bytes)
-                if (length >= 4 && std::fread(chunk, 1, 4, f) == 4 && (chunk[2] | (chunk[3] << 8)) == 0) {
-                    problem = "its format has no channels";
-                    break;
-                }
-            } else if (std::memcmp(chunk, "data", 4) == 0) {
-                if (length > static_cast<uint32_t>(size - body)) problem = "its data runs past the end of the file";
-                break;
+    if (size < 12 || std::fseek(f, 0, SEEK_SET) != 0 || std::fread(header, 1, 12, f) != 12 ||
+        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return nullptr;
+    long offset = 12;
+    unsigned char chunk[16];
+    while (offset + 8 <= size && std::fseek(f, offset, SEEK_SET) == 0 && std::fread(chunk, 1, 8, f) == 8) {
+        const uint32_t length = ReadLe32(chunk + 4);
+        const long body = offset + 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            // format tag, channels (2 bytes each), rate, bytes a second (4 each), block
+            // alignment, bits a sample (2 each)
+            const size_t got = std::fread(chunk, 1, length < 16 ? length : 16, f);
+            const int channels = got >= 4 ? (chunk[2] | (chunk[3] << 8)) : -1;
+            if (channels == 0) return "its format has no channels";
+            const int tag = chunk[0] | (chunk[1] << 8);
+            const int bits = got >= 16 ? (chunk[14] | (chunk[15] << 8)) : 0;
+            // Stereo and other layouts MikMod refuses itself, with its own error number.
+            // A format cut short MikMod refuses itself too.
+            if (channels == 1 && got >= 16 && (tag != kPcmFormat || (bits != 8 && bits != 16))) {
+                static char text[96];
+                std::snprintf(text, sizeof text, "only 8- or 16-bit PCM plays (format tag %d, %d bits a sample)", tag,
+                              bits);
+                return text;
             }
-            // MikMod finds the next chunk at position plus length in 32 bits: a length
-            // that wraps that sum round lands on an earlier chunk, and its loader then
-            // walks the same chunks for ever.
-            if (static_cast<uint64_t>(body) + length > UINT32_MAX) {
-                problem = "a chunk runs past the end of the file";
-                break;
-            }
-            offset = body + static_cast<long>(length);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (length > static_cast<uint32_t>(size - body)) return "its data runs past the end of the file";
+            return nullptr;
         }
+        // MikMod finds the next chunk at position plus length in 32 bits: a length
+        // that wraps that sum round lands on an earlier chunk, and its loader then
+        // walks the same chunks for ever.
+        if (static_cast<uint64_t>(body) + length > UINT32_MAX) return "a chunk runs past the end of the file";
+        offset = body + static_cast<long>(length);
     }
-    std::fclose(f);
-    return problem;
+    return nullptr;
+}
+
+// The problem of a file that could not be opened, for the "effects:" line, or null when
+// it is one MikMod itself reports (a file missing or not readable).
+const char* OpenProblem(int err) {
+    if (err == EISDIR) return "it is a folder";
+    if (err == ENODEV) return "it is not a regular file (a pipe or a device)";
+    return nullptr;
 }
 
 }  // namespace
@@ -134,13 +151,38 @@ SoundEffect* WAV_Load(const char* filename) {
         std::fprintf(stderr, "effects: cannot load %s: sound effects are not started\n", filename);
         return handle;
     }
-    if (const char* problem = UnsafeLayout(filename)) {
+    // Opened here, at once and only when it is a regular file: MikMod's own open would
+    // wait for ever on a named pipe.
+    std::FILE* file = OpenAssetFile(filename);
+    if (!file) {
+        if (const char* problem = OpenProblem(errno)) {
+            std::fprintf(stderr, "effects: cannot load %s: %s\n", filename, problem);
+        } else {
+            // Reported as MikMod reports a file it cannot open: through its error handler.
+            MikMod_errno = MMERR_OPENING_FILE;
+            the_mikmod_error_handler();
+        }
+        return handle;
+    }
+    struct stat st {};
+    const long long size = fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    if (size > kMaxSoundFileBytes) {
+        // Capped as the tune is: MikMod would hold the whole file in memory.
+        std::fprintf(stderr, "effects: cannot load %s: larger than the %lld MiB a sound may take\n", filename,
+                     kMaxSoundFileBytes >> 20);
+        std::fclose(file);
+        return handle;
+    }
+    if (const char* problem = WavProblem(file, static_cast<long>(size))) {
         std::fprintf(stderr, "effects: cannot load %s: %s\n", filename, problem);
+        std::fclose(file);
         return handle;
     }
     const int reported = handlerCalls;
     MikMod_errno = 0;
-    handle->sample = Sample_Load(filename);
+    std::rewind(file);
+    handle->sample = Sample_LoadFP(file);
+    std::fclose(file);
     if (!handle->sample && handlerCalls == reported) {  // MikMod refused it without a word
         if (MikMod_errno)
             std::fprintf(stderr, "effects: cannot load %s: not a mono WAV file (%s)\n", filename,

@@ -14,12 +14,10 @@
 #include <pspkernel.h>
 
 #include "mp3player_state.h"
+#include "sound_limits.h"
 
-// The largest tune held: the console has 24 MiB of user memory in all, and a tune
-// larger than this would not fit beside the pictures and the rest; the console's heap
-// refuses it, so we refuse it the same way. (It also keeps the length, with the
-// decoder's guard bytes, well inside an int.)
-static constexpr SceOff kMaxTuneBytes = 16 * 1024 * 1024;
+// The largest tune held (see sound_limits.h).
+static constexpr SceOff kMaxTuneBytes = kMaxSoundFileBytes;
 
 //----------------------------------------------------------------------------------
 // Module state. The main thread and the channel's thread share the scalars as single
@@ -76,7 +74,7 @@ void MP3_Init(int channel) {
 int MP3_Load(const char* path) {
     eos = 0;
     SceUID fd = sceIoOpen(path, PSP_O_RDONLY, 0777);
-    if (fd <= 0) return 0;
+    if (fd < 0) return 0;  // 0 is a descriptor like any other
     SceOff end = sceIoLseek(fd, 0, PSP_SEEK_END);
     sceIoLseek(fd, 0, PSP_SEEK_SET);
     // A failed seek, or a tune larger than the console's memory can hold, is refused
@@ -183,6 +181,11 @@ void MP3Callback(void* block, unsigned int n, void* /*userData*/) {
         return;
     }
     unsigned int out = DeliverWaiting(pairs, n);
+    if (ptr == nullptr) {
+        // No tune (none loaded, or released): silence, and nothing to decode or report.
+        SilenceRest(pairs, out, n);
+        return;
+    }
     while (out < n) {
         // First start, and the restart after the end of the tune; the frame and the
         // synthesis state carry over.
@@ -202,10 +205,10 @@ void MP3Callback(void* block, unsigned int n, void* /*userData*/) {
                 eos = 1;
                 return;
             }
+            // With a tune loaded, only the decoder running out of memory.
             pspDebugScreenPrintf("unrecoverable frame level error (%s).\n", mad_stream_errorstr(&Stream));
             sceDisplayWaitVblankStart();
-            Status = 1;
-            MP3_Stop();
+            MP3_MarkUnrecoverableError();
             return;
         }
         if (FrameCount == 0) {
@@ -234,6 +237,11 @@ void MP3Callback(void* block, unsigned int n, void* /*userData*/) {
 MP3PlayerState MP3_State(void) {
     return MP3PlayerState{isPlaying, eos,          myChannel,       ptr,        size,  &Stream,
                           Timer,     OutputBuffer, samplesInOutput, FrameCount, Status};
+}
+
+void MP3_MarkUnrecoverableError(void) {
+    Status = 1;
+    MP3_Stop();
 }
 
 void MP3_ResetState(void) {

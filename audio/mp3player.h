@@ -9,7 +9,8 @@ void MP3_Init(int channel);
 // Reads the whole file into memory, replacing any tune loaded before. 1 when loaded,
 // 0 when the file cannot be opened or held; the player is left not playing.
 int MP3_Load(const char* path);
-// 1 when playing starts, 0 when it was already playing.
+// 1 when playing starts, 0 when it was already playing. With no tune (none loaded, or
+// released) the blocks are silent until one is loaded.
 int MP3_Play(void);
 // Toggles between playing and not playing.
 void MP3_Pause(void);

@@ -33,7 +33,9 @@ constexpr int PSP_LINE_SIZE = PSP_SCREEN_LINE;  // pixels per frame buffer line
 Image* createImage(int width, int height);
 // Releases the picture's buffer and the record.
 void freeImage(Image* image);
-// The picture of a PNG file of at most 512 x 512 as 8-bit RGBA, or null on any failure.
+// The picture of a PNG file of at most 512 x 512 as 8-bit RGBA, its spare area
+// transparent black, or null on any failure (a file that is not a regular file
+// included). Prints nothing.
 Image* loadImage(const char* filename);
 // The PNG library's warning handler that loadImage installs: drops the warning.
 struct png_struct_def;

@@ -8,7 +8,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "assetfile.h"
 #include "graphics.h"
 #include "graphics_internal.h"
 
@@ -16,38 +18,30 @@ namespace {
 
 constexpr png_uint_32 kMaxLoadSize = 512;
 
-// Decodes the PNG file into the picture: its sizes and a new pixel buffer in
-// image->pixels. False on any failure, with the read state released; the caller then
-// releases the buffer (if any), the record and the file.
-bool readPng(FILE* file, Image* image) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_set_error_fn(png, nullptr, nullptr, user_warning_fn);
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    // A decoding error (not a PNG, truncated, corrupt) lands here. Nothing that this
-    // path uses changes after setjmp: the pixel buffer is reached through the record.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_sig_bytes(png, 0);
-    // Only IHDR, PLTE, tRNS, IDAT and IEND shape the pixels; every other chunk is
-    // skipped unread. libpng would otherwise allocate and clear whatever length a text
-    // or profile chunk claims (up to 2 GiB) before finding the file too short.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(png, info);
+// libpng's error handler for loading: back to readPng's setjmp without a word (the
+// library's own handler would print "libpng error: ..."; the game reports a picture
+// that did not load in its own line).
+void silentError(png_structp png, png_const_charp message) {
+    (void)message;
+    png_longjmp(png, 1);
+}
+
+// What the reader's callbacks share with readPng.
+struct PngLoad {
+    Image* image;
+    int lastPass;  // the pass that brings the last row: 6 for an interlaced file, else 0
+    bool done;     // every row of the picture is in
+};
+
+// The header is read: checks the size, asks for 8-bit RGBA pixels and makes the
+// picture's buffer. A failure goes through libpng's error path.
+void infoReady(png_structp png, png_infop info) {
+    PngLoad* load = static_cast<PngLoad*>(png_get_progressive_ptr(png));
+    Image* image = load->image;
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (width > kMaxLoadSize || height > kMaxLoadSize) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
+    if (width > kMaxLoadSize || height > kMaxLoadSize) png_error(png, "larger than 512 x 512");
     image->width = int(width);
     image->height = int(height);
     image->bufferWidth = getNextPower2(int(width));
@@ -61,25 +55,94 @@ bool readPng(FILE* file, Image* image) {
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    int passes = png_set_interlace_handling(png);
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    load->lastPass = interlace == PNG_INTERLACE_NONE ? 0 : 6;
     void* pixels = nullptr;
     size_t bytes = size_t(image->bufferWidth) * size_t(image->bufferHeight) * sizeof(Color);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4 || posix_memalign(&pixels, 16, bytes) != 0) {
+    if (png_get_rowbytes(png, info) != size_t(width) * 4 || posix_memalign(&pixels, 16, bytes) != 0)
+        png_error(png, "no pixel buffer");
+    image->pixels = static_cast<Color*>(pixels);
+    // The spare area around the picture is drawn too (a blit of the screen's size from a
+    // smaller picture): it is transparent black, as a new picture's, never what the
+    // allocator left there.
+    std::memset(pixels, 0, bytes);
+}
+
+// A row is decoded: it goes straight into the picture. An interlaced file brings each
+// row over several passes, each adding its pixels to what the row already holds (no
+// new pixels: no new row). The last row of the last pass ends the reading once its
+// chunk is in (libpng's pause, called here, would miscount the rest of the piece in
+// hand); of the image data after it libpng inflates one row at most.
+void rowReady(png_structp png, png_bytep newRow, png_uint_32 row, int pass) {
+    PngLoad* load = static_cast<PngLoad*>(png_get_progressive_ptr(png));
+    Image* image = load->image;
+    if (row >= png_uint_32(image->height)) return;
+    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(image->pixels + size_t(row) * image->bufferWidth),
+                                newRow);
+    if (pass == load->lastPass && row + 1 == png_uint_32(image->height)) load->done = true;
+}
+
+// Hands the next `count` bytes of the file to the reader; false when the file ends
+// first. libpng's errors leave through its error path.
+bool feedBytes(png_structp png, png_infop info, FILE* file, unsigned char* piece, size_t pieceSize, uint64_t count) {
+    while (count > 0) {
+        size_t got = std::fread(piece, 1, count < pieceSize ? size_t(count) : pieceSize, file);
+        if (got == 0) return false;
+        png_process_data(png, info, piece, got);
+        count -= got;
+    }
+    return true;
+}
+
+// Hands the file to the reader chunk by chunk until the chunk that brings the
+// picture's last row has gone in whole (libpng checks its CRC at its end). False when
+// the file ends first.
+bool feedUntilDone(png_structp png, png_infop info, FILE* file, const PngLoad* load) {
+    unsigned char piece[8192];
+    if (!feedBytes(png, info, file, piece, sizeof piece, 8)) return false;  // the signature
+    while (!load->done) {
+        unsigned char header[8];  // length and name
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
+        png_process_data(png, info, header, sizeof header);
+        uint64_t length = uint64_t(header[0]) << 24 | uint64_t(header[1]) << 16 | uint64_t(header[2]) << 8 | header[3];
+        if (!feedBytes(png, info, file, piece, sizeof piece, length + 4)) return false;  // data and CRC
+    }
+    return true;
+}
+
+// Decodes the PNG file into the picture: its sizes and a new pixel buffer in
+// image->pixels. False on any failure, with the read state released; the caller then
+// releases the buffer (if any), the record and the file. The file is handed to
+// libpng's progressive reader chunk by chunk, and nothing after the chunk that holds
+// the picture's last row is read: a picture stops costing once it is read. (libpng's own reader would inflate
+// whatever image data follows the rows, gigabytes from a file of a few megabytes, and
+// read the chunks behind it, which change no pixel.)
+bool readPng(FILE* file, Image* image) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_set_error_fn(png, nullptr, silentError, user_warning_fn);
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngLoad load{image, 0, false};
+    // A decoding error (not a PNG, truncated, corrupt, too large) lands here. Nothing
+    // that this path uses changes after setjmp: the pixel buffer is reached through the
+    // record.
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    image->pixels = static_cast<Color*>(pixels);
-
-    // Rows are decoded straight into the picture: an interlaced file fills each row
-    // over several passes, each pass adding its pixels to what the row already holds.
-    for (int pass = 0; pass < passes; pass++) {
-        for (png_uint_32 y = 0; y < height; y++)
-            png_read_row(png, reinterpret_cast<png_bytep>(image->pixels + size_t(y) * image->bufferWidth), nullptr);
-    }
-    png_read_end(png, info);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND shape the pixels; every other chunk is
+    // skipped unread. libpng would otherwise allocate and clear whatever length a text
+    // or profile chunk claims (up to 2 GiB) before finding the file too short.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_progressive_read_fn(png, &load, infoReady, rowReady, nullptr);
+    bool whole = feedUntilDone(png, info, file, &load);
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return whole;
 }
 
 }  // namespace
@@ -93,7 +156,8 @@ Image* loadImage(const char* filename) {
     auto* image = static_cast<Image*>(std::malloc(sizeof(Image)));
     if (!image) return nullptr;
     image->pixels = nullptr;
-    FILE* file = std::fopen(filename, "rb");
+    // At once, and only a regular file: a named pipe would make the open wait for ever.
+    FILE* file = OpenAssetFile(filename);
     if (!file) {
         std::free(image);
         return nullptr;

@@ -5,12 +5,11 @@
 // frames the hardware mixes the channels at their volumes (0x8000 = full) into one
 // 16-bit stereo stream at 44100 Hz, saturating, for the back-end and the WAV capture.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "audio_hw.h"
+#include "capture.h"
 #include "kernel.h"
 #include "pspaudio.h"
 
@@ -45,54 +44,15 @@ struct Channel {
     kernel::WaitQueue writers;
 };
 
-// A WAV file of the mixed output, written as the periods complete.
-struct Capture {
-    FILE* file = nullptr;
-    std::string path;
-    uint64_t frames = 0;
-};
-
 struct Hardware {
     const Backend* backend = nullptr;
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
     int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
     bool periodValid = false;
     Ticks periodStart = 0;
-    Capture capture;
 };
 
 Hardware gHw;
-
-void PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
-}
-
-void WriteWavHeader(FILE* f, uint64_t frames) {
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                     16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
-                     'd', 'a', 't', 'a', 0, 0, 0, 0};
-    uint64_t bytes = std::min<uint64_t>(frames * 4, 0xFFFFFFFFu - 36);
-    PutLe32(h + 4, uint32_t(36 + bytes));
-    PutLe32(h + 24, kAudioRate);
-    PutLe32(h + 28, kAudioRate * 4);
-    PutLe32(h + 40, uint32_t(bytes));
-    std::fseek(f, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, f);
-    std::fseek(f, 0, SEEK_END);
-}
-
-void CaptureFrames(const int16_t* samples, int frames) {
-    Capture& c = gHw.capture;
-    if (!c.file || frames <= 0) return;
-    // The file holds little-endian samples, as the host's memory does.
-    if (std::fwrite(samples, 4, size_t(frames), c.file) != size_t(frames)) {
-        Report("audio", "cannot write %s: %s; the capture stops here", c.path.c_str(), std::strerror(errno));
-        std::fclose(c.file);
-        c.file = nullptr;
-        return;
-    }
-    c.frames += uint64_t(frames);
-}
 
 // Mixes the next period from every channel's blocks, taking queued blocks as the
 // playing ones run out (which lets their writers go on).
@@ -136,36 +96,19 @@ Channel* ReservedChannel(int channel) {
 namespace audiohw {
 
 void Boot(const Options& options, const Backend* backend) {
-    gHw.capture = Capture();
+    (void)options;
     for (Channel& ch : gHw.channels) ch = Channel();
     gHw.backend = backend;
     gHw.periodValid = false;
     gHw.periodStart = 0;
-    if (!options.audioOutPath.empty()) {
-        Capture& c = gHw.capture;
-        c.path = options.audioOutPath;
-        c.file = std::fopen(c.path.c_str(), "wb");
-        if (!c.file)
-            Report("audio", "cannot write %s: %s", c.path.c_str(), std::strerror(errno));
-        else
-            WriteWavHeader(c.file, 0);
-    }
 }
 
 void Halt() {
-    Capture& c = gHw.capture;
-    if (c.file) {
-        // The period now playing has played up to this moment.
-        if (gHw.periodValid) {
-            Ticks played = kernel::NowLocked() - gHw.periodStart;
-            int frames = int(std::clamp<Ticks>(played / kAudioFrameTicks, 0, kAudioPeriodFrames));
-            CaptureFrames(gHw.period, frames);
-        }
-        if (c.file) {
-            WriteWavHeader(c.file, c.frames);
-            if (std::fclose(c.file) != 0) Report("audio", "cannot write %s: %s", c.path.c_str(), std::strerror(errno));
-        }
-        c.file = nullptr;
+    // The period now playing has played up to this moment.
+    if (gHw.periodValid) {
+        Ticks played = kernel::NowLocked() - gHw.periodStart;
+        int frames = int(std::clamp<Ticks>(played / kAudioFrameTicks, 0, kAudioPeriodFrames));
+        capture::Audio(gHw.period, frames);
     }
     for (Channel& ch : gHw.channels) ch = Channel();
 }
@@ -176,7 +119,7 @@ namespace devices {
 
 void OnAudioPeriod() {
     // The period that ends now has played whole: it goes to the capture.
-    if (gHw.periodValid) CaptureFrames(gHw.period, kAudioPeriodFrames);
+    if (gHw.periodValid) capture::Audio(gHw.period, kAudioPeriodFrames);
     MixPeriod(gHw.period);
     gHw.periodValid = true;
     gHw.periodStart = kernel::NowLocked();

@@ -5,5 +5,5 @@
 
 namespace console::audiohw {
 void Boot(const Options& options, const Backend* backend);
-void Halt();  // writes out the last partial period of the capture and closes it
+void Halt();  // hands the last partial period to the capture
 }  // namespace console::audiohw

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pspkernel.h"
 
@@ -24,10 +25,19 @@ constexpr int kAudioPeriodFrames = 1024;  // the hardware takes blocks at this r
 
 //----------------------------------------------------------------------------------
 // Options of the command line (see startup.cpp for their parsing).
+
+// One line of a controller script: from vertical blank `frame` on, these buttons are
+// held (PSP_CTRL_* bits; PSP_CTRL_HOME: leave through the HOME menu, confirmed).
+struct ScriptLine {
+    uint64_t frame = 0;
+    uint32_t buttons = 0;
+};
+
 struct Options {
     bool headless = false;
     bool realtime = false;      // headless, but paced by the wall clock
-    std::string scriptPath;     // headless controller input
+    std::string scriptPath;     // headless controller input...
+    std::vector<ScriptLine> script;  // ... as read once, before the run
     long long maxFrames = -1;   // end after this many vertical blanks
     std::string tracePath;
     std::string framesDir;      // every frame shown, as DIR/NNNNNN.png

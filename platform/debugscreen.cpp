@@ -90,8 +90,11 @@ void pspDebugScreenPrintf(const char* format, ...) {
         }
     }
     console::NoteVramWrite();
-    std::fwrite(text, 1, n, stderr);
     console::Trace("print", "\"%s\"", console::CEscape(text, n).c_str());
+    // Standard error may be a slow terminal or a full pipe: written once the kernel's
+    // lock is free.
+    lock.unlock();
+    std::fwrite(text, 1, n, stderr);
 }
 
 // Forgets the screen's state (a new console run).

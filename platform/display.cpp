@@ -2,20 +2,15 @@
 // The display shows the frame buffer it points at, as that buffer stands at each
 // vertical blank; the controller is sampled once per blank and a read waits for the
 // next sample. Also brings the devices up and down around a console run.
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "audio_hw.h"
-#include "graphics.h"  // saveImage, for --frames
+#include "capture.h"
 #include "kernel.h"
+#include "leave.h"
 #include "pspctrl.h"
 #include "pspdisplay.h"
-#include "trace.h"
 
 namespace console {
 namespace {
@@ -40,8 +35,6 @@ struct Devices {
     kernel::WaitQueue vblankWaiters;
     uint32_t buttons = 0;  // the sample of the last vertical blank
     uint64_t sampledAt = 0;
-    std::string framesDir;
-    uint32_t blank[kLineWidth * kScreenHeight] = {};  // what a display that is off shows
 };
 
 Devices gDev;
@@ -73,30 +66,33 @@ void Boot(const Options& options, const Backend* backend) {
     gVramNoted = true;
     gDev.backend = backend;
     std::memset(gVram, 0, sizeof gVram);
-    if (!options.tracePath.empty() && !OpenTrace(options.tracePath))
-        Report("trace", "cannot write %s: %s", options.tracePath.c_str(), std::strerror(errno));
-    if (!options.framesDir.empty()) {
-        if (mkdir(options.framesDir.c_str(), 0777) != 0 && errno != EEXIST)
-            Report("frames", "cannot make the folder %s: %s", options.framesDir.c_str(), std::strerror(errno));
-        else
-            gDev.framesDir = options.framesDir;
-    }
     audiohw::Boot(options, backend);
     ResetDebugScreen();
 }
 
 void Halt() {
     audiohw::Halt();
-    CloseTrace();
+    capture::Close();
 }
 
+// A vertical blank: the controller is sampled, and what was asked of the console from
+// outside the game is done. HOME confirmed (a script's HOME), a signal or the window's
+// close or leave dialog run the exit callback, or end the console at once when the
+// program registered none; an output that could not be written ends it with status 3.
 void OnVblank(uint64_t vblank) {
     Trace("vblank");
+    capture::OnVblank(vblank);
     gDev.buttons = gDev.backend->sampleButtons(vblank);
     gDev.sampledAt = vblank;
+    bool leave = leave::Take();
     if (gDev.buttons & PSP_CTRL_HOME) {
         gDev.buttons &= ~uint32_t(PSP_CTRL_HOME);  // the system's button: the game never sees it
-        kernel::NotifyExitCallback();
+        leave = true;
+    }
+    if (capture::Failed()) {
+        kernel::EndLocked(3);
+    } else if (leave && !kernel::NotifyExitCallback()) {
+        kernel::EndLocked(0);
     }
     kernel::WakeAll(gDev.vblankWaiters);
 }
@@ -105,11 +101,7 @@ void LatchDisplay() {
     const uint32_t* picture = ShownPicture();
     uint64_t vblank = VblankCount();
     gDev.backend->present(picture, vblank, gVramNoted.exchange(false, std::memory_order_relaxed));
-    if (!gDev.framesDir.empty()) {
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s/%06llu.png", gDev.framesDir.c_str(), (unsigned long long)vblank);
-        saveImage(path, picture ? picture : gDev.blank, kScreenWidth, kScreenHeight, kLineWidth, 0);
-    }
+    capture::Frame(picture, vblank);
 }
 
 }  // namespace devices

@@ -639,6 +639,8 @@ bool NotifyExitCallback() {
 
 Ticks NowLocked() { return k.virtualClock ? k.now : WallTicks(); }
 
+void EndLocked(int status) { BeginEnd(status); }
+
 }  // namespace console::kernel
 
 namespace console {

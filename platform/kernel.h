@@ -44,6 +44,9 @@ Ticks NowLocked();
 // Notifies the exit callback (lock held); false when none is registered.
 bool NotifyExitCallback();
 
+// Ends the console with the given exit status (lock held; a device at a vertical blank).
+void EndLocked(int status);
+
 }  // namespace console::kernel
 
 // Devices, called by the clock with the kernel lock held.

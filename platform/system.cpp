@@ -1,27 +1,79 @@
-// Files, clock rates: the console's small services over the host's.
+// Files, clock rates: the console's small services over the host's. Files open at once
+// and only when regular (see assetfile.h); no host I/O is done under the kernel lock:
+// a call passes through the kernel as every platform call does, then lets go of the
+// lock for the host's part.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
 #include <set>
 
+#include "assetfile.h"
 #include "kernel.h"
 #include "pspiofilemgr.h"
 #include "psppower.h"
 
 namespace {
 // Descriptors opened through sceIoOpen: no other host descriptor can be reached.
+std::mutex gFilesMutex;
 std::set<int> gOpenFiles;
 int gClock[3] = {222, 222, 111};
 
 int IoError(int err) { return int(0x80010000u | unsigned(err & 0xFFFF)); }
+
+// Enters a platform call (a more urgent thread may take the processor first) and lets
+// go of the kernel lock again: what follows is host I/O, which may take long.
+void PassThroughKernel() { console::kernel::Lock lock = console::kernel::Enter(); }
+
+bool Known(int fd) {
+    std::lock_guard<std::mutex> guard(gFilesMutex);
+    return gOpenFiles.count(fd) != 0;
+}
+
+// Opens path with the host's flags without waiting (a named pipe's open would wait for
+// the other end), keeps it only when it is a regular file, then makes its reads and
+// writes blocking again. -1 with errno set otherwise.
+int OpenRegular(const char* path, int hostFlags, mode_t mode) {
+    int fd = open(path, hostFlags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = ENODEV;
+    int flags = err ? -1 : fcntl(fd, F_GETFL);
+    if (!err && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) err = errno;
+    if (err) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
+FILE* OpenAssetFile(const char* path) {
+    int fd = OpenRegular(path, O_RDONLY, 0);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return file;
+}
+
 SceUID sceIoOpen(const char* file, int flags, SceMode mode) {
-    console::kernel::Lock lock = console::kernel::Enter();
+    PassThroughKernel();
     if (!file) return IoError(EINVAL);
-    int hostFlags = O_CLOEXEC;
+    int hostFlags = 0;
     switch (flags & PSP_O_RDWR) {
         case PSP_O_RDONLY: hostFlags |= O_RDONLY; break;
         case PSP_O_WRONLY: hostFlags |= O_WRONLY; break;
@@ -31,21 +83,25 @@ SceUID sceIoOpen(const char* file, int flags, SceMode mode) {
     if (flags & PSP_O_APPEND) hostFlags |= O_APPEND;
     if (flags & PSP_O_CREAT) hostFlags |= O_CREAT;
     if (flags & PSP_O_TRUNC) hostFlags |= O_TRUNC;
-    int fd = open(file, hostFlags, mode & 0777);
+    int fd = OpenRegular(file, hostFlags, mode & 0777);
     if (fd < 0) return IoError(errno);
+    std::lock_guard<std::mutex> guard(gFilesMutex);
     gOpenFiles.insert(fd);
     return fd;
 }
 
 int sceIoClose(SceUID fd) {
-    console::kernel::Lock lock = console::kernel::Enter();
-    if (!gOpenFiles.erase(fd)) return IoError(EBADF);
+    PassThroughKernel();
+    {
+        std::lock_guard<std::mutex> guard(gFilesMutex);
+        if (!gOpenFiles.erase(fd)) return IoError(EBADF);
+    }
     return close(fd) == 0 ? 0 : IoError(errno);
 }
 
 int sceIoRead(SceUID fd, void* data, SceSize size) {
-    console::kernel::Lock lock = console::kernel::Enter();
-    if (!gOpenFiles.count(fd)) return IoError(EBADF);
+    PassThroughKernel();
+    if (!Known(fd)) return IoError(EBADF);
     size_t done = 0;
     while (done < size) {
         ssize_t n = read(fd, static_cast<char*>(data) + done, size - done);
@@ -61,8 +117,8 @@ int sceIoRead(SceUID fd, void* data, SceSize size) {
 }
 
 SceOff sceIoLseek(SceUID fd, SceOff offset, int whence) {
-    console::kernel::Lock lock = console::kernel::Enter();
-    if (!gOpenFiles.count(fd)) return IoError(EBADF);
+    PassThroughKernel();
+    if (!Known(fd)) return IoError(EBADF);
     if (whence != PSP_SEEK_SET && whence != PSP_SEEK_CUR && whence != PSP_SEEK_END) return IoError(EINVAL);
     off_t r = lseek(fd, off_t(offset), whence);
     return r < 0 ? IoError(errno) : SceOff(r);

@@ -1,47 +1,43 @@
-// The trace: the console's events, one a line, each beginning with the event's name
-// and the vertical-blank count at that moment. Also the one-line error reports.
+// The trace's lines: the console's events, one a line, each beginning with the event's
+// name and the vertical-blank count at that moment (the capture writes them out). Also
+// the one-line error reports.
 #include <cstdio>
-#include <mutex>
 #include <string>
 
+#include "capture.h"
 #include "console.h"
-#include "trace.h"
 
 namespace console {
-namespace {
-std::mutex gTraceMutex;
-FILE* gTrace = nullptr;
-std::string gTraceBuffer;
-}  // namespace
 
-bool OpenTrace(const std::string& path) {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    gTrace = std::fopen(path.c_str(), "w");
-    if (!gTrace) return false;
-    std::setvbuf(gTrace, nullptr, _IOFBF, 1 << 20);
-    return true;
-}
+bool TraceEnabled() { return capture::Tracing(); }
 
-void CloseTrace() {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    if (gTrace) std::fclose(gTrace);
-    gTrace = nullptr;
-}
-
-bool TraceEnabled() { return gTrace != nullptr; }
-
+// Formatted in place: a trace of every sprite costs no allocation a line.
 void Trace(const char* event, const char* format, ...) {
-    std::lock_guard<std::mutex> guard(gTraceMutex);
-    if (!gTrace) return;
-    std::fprintf(gTrace, "%s %llu", event, (unsigned long long)VblankCount());
-    if (format) {
-        std::fputc(' ', gTrace);
+    if (!capture::Tracing()) return;
+    char line[512];
+    int length = std::snprintf(line, sizeof line, "%s %llu", event, (unsigned long long)VblankCount());
+    if (format && length > 0 && size_t(length) + 1 < sizeof line) {
+        line[length++] = ' ';
         va_list args;
         va_start(args, format);
-        std::vfprintf(gTrace, format, args);
+        va_list again;
+        va_copy(again, args);
+        int more = std::vsnprintf(line + length, sizeof line - size_t(length), format, args);
+        if (more >= 0 && size_t(length + more) >= sizeof line) {
+            // A long line (debug-screen text): formatted whole on the heap.
+            std::string longer(line, size_t(length));
+            longer.resize(size_t(length + more) + 1);
+            std::vsnprintf(longer.data() + length, size_t(more) + 1, format, again);
+            va_end(again);
+            va_end(args);
+            capture::TraceLine(longer.data(), size_t(length + more));
+            return;
+        }
+        va_end(again);
         va_end(args);
+        if (more > 0) length += more;
     }
-    std::fputc('\n', gTrace);
+    if (length > 0) capture::TraceLine(line, size_t(length));
 }
 
 std::string CEscape(const char* text, size_t length) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browser.h"
+#include "capture.h"
 #include "console.h"
 #include "pspmoduleinfo.h"
 #include "script.h"
@@ -88,9 +89,8 @@ int main(int argc, char* argv[]) {
         }
     }
     if (!options.scriptPath.empty()) {
-        std::vector<console::script::Line> lines;
         std::string error;
-        if (!console::script::Load(options.scriptPath, &lines, &error)) return Refuse(error.c_str());
+        if (!console::script::Load(options.scriptPath, &options.script, &error)) return Refuse(error.c_str());
     }
     if (chdir(kGameFolder) != 0) console::Report("start-up", "cannot enter %s: %s", kGameFolder, std::strerror(errno));
 
@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     if (gHeadless) options.tracePath = kTracePath;
     const console::Backend* backend =
         gHeadless ? console::browser::PageHeadlessBackend() : console::browser::PageBackend();
-    if (!backend->open(options)) {
+    if (!console::capture::Open(options) || !backend->open(options)) {
         tw_page_ended(2);
         return 2;
     }

@@ -1,32 +1,27 @@
 // The headless back-end: no window and no sound device. The controller follows a
 // script, the clock is virtual unless --realtime asks for the wall clock, and the
 // core's capture writes frames and audio when asked. The template for any new port.
-#include <mutex>
-#include <string>
 #include <vector>
 
+#include "capture.h"
 #include "console.h"
+#include "leave.h"
 #include "pspctrl.h"
-#include "script.h"
 
 namespace console {
 namespace {
 
 struct Headless {
-    std::vector<script::Line> lines;
+    std::vector<ScriptLine> lines;
     size_t current = 0;  // the line in force
     bool started = false;
 };
 Headless gHeadless;
 
+// The script was read before the run (startup.cpp): a pipe can be read only once.
 bool HeadlessOpen(const Options& options) {
     gHeadless = Headless();
-    if (options.scriptPath.empty()) return true;
-    std::string error;
-    if (!script::Load(options.scriptPath, &gHeadless.lines, &error)) {
-        Report("script", "%s", error.c_str());
-        return false;
-    }
+    gHeadless.lines = options.script;
     return true;
 }
 
@@ -49,8 +44,9 @@ uint32_t HeadlessSample(uint64_t vblank) {
 
 void HeadlessAudio(const int16_t*, int) {}
 int HeadlessQueued() { return -1; }
-void HeadlessRun() { WaitUntilEnded(); }
-void HeadlessEnding() {}  // HeadlessRun wakes by itself
+// The process's main thread watches for requests to leave that the console does not take.
+void HeadlessRun() { leave::WatchUntilEnded(); }
+void HeadlessEnding() { leave::WakeWatch(); }
 void HeadlessClose() {}
 
 const Backend kHeadless = {
@@ -69,6 +65,7 @@ int RunOnConsole(const std::function<void()>& body, const Options& options) {
         (*sBody)();
         return 0;
     };
+    if (!capture::Open(options)) return 2;
     if (!kHeadless.open(options)) return 2;
     char name[] = "test";
     char* argv[] = {name, nullptr};

@@ -1,12 +1,15 @@
 // Parsing of controller scripts for the headless back-end.
 #include "script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "pspctrl.h"
 
@@ -95,17 +98,24 @@ bool Parse(const std::string& path, const std::string& text, std::vector<Line>* 
 }
 
 bool Load(const std::string& path, std::vector<Line>* lines, std::string* error) {
-    auto cannot = [&]() {
-        *error = path + ": cannot read the script: " + std::strerror(errno);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *error = path + ": cannot read the script: it is a folder";
         return false;
-    };
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return cannot();
+    }
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-    if (std::ferror(file.get())) return cannot();
+    char buffer[65536];
+    ssize_t n = fd < 0 ? -1 : 0;
+    while (fd >= 0 && ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) text.append(buffer, size_t(n));
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (n < 0) {
+        *error = path + ": cannot read the script: " + std::strerror(err);
+        return false;
+    }
     return Parse(path, text, lines, error);
 }
 

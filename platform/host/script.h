@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+
 namespace console::script {
 
-struct Line {
-    uint64_t frame = 0;
-    uint32_t buttons = 0;  // PSP_CTRL_* bits; PSP_CTRL_HOME: leave, confirmed
-};
+using Line = ScriptLine;
 
 // Parses a script; on a fault returns false with "FILE:LINE: what is wrong" in error.
 bool Parse(const std::string& path, const std::string& text, std::vector<Line>* lines, std::string* error);
-// Reads and parses a script file.
+// Reads a script file once (it may be a pipe) and parses it; a folder is refused.
 bool Load(const std::string& path, std::vector<Line>* lines, std::string* error);
 // The button names, in the order of their bits.
 const char* ButtonName(uint32_t bit);

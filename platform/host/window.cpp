@@ -7,15 +7,18 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "capture.h"
 #include "console.h"
+#include "leave.h"
 #include "pspctrl.h"
 #include "window_input.h"
 #include "window_overlay.h"
-#include "window_snapshot.h"
 
 namespace console {
 namespace {
@@ -56,7 +59,6 @@ struct Window {
     uint32_t composed[kPictureWidth * kPictureHeight] = {};
     bool redraw = true;
     bool fullscreen = false;
-    bool leaving = false;  // the user confirmed leaving; the exit callback is running
     Held held;
 
     std::atomic<bool> open{false};
@@ -165,6 +167,9 @@ void OpenAudio() {
 void WindowClose();
 
 bool WindowOpen(const Options& options) {
+    // SIGINT and SIGTERM are the console's own (leave.h): SDL is not to turn them into
+    // its quit event, which the event loop would only see once it runs again.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(0) != 0) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
         return false;
@@ -181,7 +186,6 @@ bool WindowOpen(const Options& options) {
     gStage.quietBlanks = 0;
     std::memset(gWin.shown, 0, sizeof gWin.shown);
     gWin.redraw = true;
-    gWin.leaving = false;
     gWin.held = Held();
     gWin.dialog = false;
     gWin.buttons = 0;
@@ -245,8 +249,9 @@ void WindowAudio(const int16_t* frames, int count) {
 
 int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
 
-// Wakes the event loop, which then sees that the console has ended.
+// Wakes the event loop and the watchdog, which then see that the console has ended.
 void WindowEnding() {
+    leave::WakeWatch();
     if (!gWin.open) return;
     SDL_Event event{};
     event.type = gWin.endEvent;
@@ -314,16 +319,32 @@ void CloseDialog() {
     gWin.redraw = true;
 }
 
-// The user confirmed leaving: the game's exit callback ends it. A game with no exit
-// callback, or a second confirmation while the first is still unanswered, ends the
-// console directly.
+// The user confirmed leaving: the console takes it at its next vertical blank, as
+// HOME confirmed (the game's exit callback, or the end when it has none). Never waits
+// on the console, which may be stuck; a second confirmation ends the process at once.
 void ConfirmLeave() {
     CloseDialog();
-    if (gWin.leaving || !RequestExitCallback()) {
-        Shutdown(0);
-        return;
-    }
-    gWin.leaving = true;
+    leave::Request();
+}
+
+// F12: the picture on show as the next numbered screenshot, said where on stderr.
+// Written on a thread of its own: a slow or hung disk never holds up the window (its
+// close button included).
+void SaveScreenshot() {
+    auto picture = std::make_shared<std::vector<uint32_t>>(gWin.shown, gWin.shown + kPictureWidth * kPictureHeight);
+    std::thread([picture] {
+        std::string folder = capture::ScreenshotFolder();
+        if (folder.empty()) {
+            Report("snapshot", "cannot save: no home folder (set HOME or XDG_PICTURES_DIR)");
+            return;
+        }
+        std::string error;
+        std::string path = capture::SaveScreenshot(folder, picture->data(), &error);
+        if (path.empty())
+            Report("snapshot", "cannot write %s", error.c_str());
+        else
+            Report("snapshot", "saved %s", path.c_str());
+    }).detach();
 }
 
 void ToggleFullscreen() {
@@ -341,7 +362,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         ToggleFullscreen();
         if (enter) gWin.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
-        SaveSnapshot(gWin.shown);
+        SaveScreenshot();
     } else if (gWin.dialog) {
         if (enter) ConfirmLeave();
         if (code == SDL_SCANCODE_ESCAPE) CloseDialog();
@@ -371,7 +392,7 @@ void HandleEvent(const SDL_Event& event) {
         return;
     }
     switch (event.type) {
-        case SDL_QUIT:  // the window's close button (or an interrupt): leave at once
+        case SDL_QUIT:  // the window's close button: leave at once
             ConfirmLeave();
             break;
         case SDL_KEYDOWN:
@@ -425,6 +446,8 @@ void Render() {
 // Sleeps until an event comes (a staged picture, input, the console's end: no polling)
 // and draws only when something changed.
 void WindowRun() {
+    // The watchdog: a thread of its own, as this one runs the event loop.
+    std::thread watchdog(leave::WatchUntilEnded);
     while (!Ended()) {
         SDL_Event event;
         if (SDL_WaitEvent(&event)) {
@@ -433,6 +456,7 @@ void WindowRun() {
         }
         if (gWin.redraw) Render();
     }
+    watchdog.join();  // the console has ended: it returns at once
 }
 
 const Backend kWindow = {

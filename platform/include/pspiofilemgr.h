@@ -13,7 +13,8 @@
 #define PSP_SEEK_CUR 1
 #define PSP_SEEK_END 2
 
-// A descriptor greater than 0, or a negative error code.
+// A descriptor (0 or more), or a negative error code. Only regular files open: a
+// folder, a pipe or a device is refused (the open never waits on one).
 SceUID sceIoOpen(const char* file, int flags, SceMode mode);
 int sceIoClose(SceUID fd);
 int sceIoRead(SceUID fd, void* data, SceSize size);

@@ -1,8 +1,14 @@
 // Broken assets end to end: each of the seven files missing, empty, truncated,
-// corrupted in the middle, of the wrong kind or over-size. The game must name what
-// failed in one line, keep running to --max-frames with exit status 0, and still play.
+// corrupted in the middle, of the wrong kind or over-size, or not a file at all (a
+// named pipe, whose open would wait for ever, a folder, a device). The game must name
+// what failed in one line of its own (no library's words beside it), keep running to
+// --max-frames with exit status 0, and still play.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <deque>
 #include <fstream>
 #include <vector>
 
@@ -12,17 +18,50 @@
 namespace e2e {
 namespace {
 
-enum class Damage { Missing, Empty, Truncated, Corrupted, Text, Replaced, Huge };
+enum class Damage { Missing, Empty, Truncated, Corrupted, Text, Replaced, Huge, Fifo, Folder, Device, Sound };
 
 struct BadAsset {
     const char* name;
     const char* asset;
     Damage damage;
-    const char* replacement;  // for Replaced: a file of tests/e2e/data or tests/mp3/data
+    const char* replacement;  // for Replaced: a file of tests/e2e/data or tests/mp3/data;
+                              // for Sound: the kind of WAV (see SoundBytes)
     const char* expected;     // a line the player sees (stderr or stdout), or "" for none
 };
 
 std::string ExeDir() { return Executable().substr(0, Executable().rfind('/')); }
+
+void PutLe(std::string& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) b[at + size_t(i)] = char(v >> (8 * i));
+}
+
+// A mono WAV file of a second of samples in the named form: "pcm24", "float32" (IEEE
+// float), "adpcm" (IMA ADPCM's format tag), "huge" (a sparse file of 200 MB, its data
+// chunk claiming all of it).
+std::string SoundBytes(const std::string& kind) {
+    int tag = 1, bits = 16;
+    if (kind == "pcm24") bits = 24;
+    if (kind == "float32") tag = 3, bits = 32;
+    if (kind == "adpcm") tag = 0x11, bits = 4;
+    uint32_t data = 44100 * uint32_t(bits) / 8;
+    std::string b(44, '\0');
+    std::memcpy(&b[0], "RIFF", 4);
+    std::memcpy(&b[8], "WAVEfmt ", 8);
+    PutLe(b, 16, 16, 4);
+    PutLe(b, 20, uint32_t(tag), 2);
+    PutLe(b, 22, 1, 2);
+    PutLe(b, 24, 44100, 4);
+    PutLe(b, 28, 44100 * uint32_t(bits) / 8, 4);
+    PutLe(b, 32, uint32_t(std::max(1, bits / 8)), 2);
+    PutLe(b, 34, uint32_t(bits), 2);
+    std::memcpy(&b[36], "data", 4);
+    if (kind == "huge") data = 200u * 1024 * 1024 - 44;
+    PutLe(b, 40, data, 4);
+    PutLe(b, 4, data + 36, 4);
+    if (kind != "huge")
+        for (uint32_t i = 0; i < data; i++) b.push_back(char((i * 37) & 0xFF));
+    return b;
+}
 
 // Makes a folder with every asset, the named one damaged.
 std::string Prepare(const BadAsset& c) {
@@ -47,6 +86,17 @@ std::string Prepare(const BadAsset& c) {
         case Damage::Huge:  // about 50 MB of the tune over and over
             Shell("for i in $(seq 43); do cat '" + ExeDir() + "/bgm.mp3'; done > '" + file + "'");
             break;
+        case Damage::Fifo:  // nobody ever writes it
+            Shell("rm -f '" + file + "'");
+            mkfifo(file.c_str(), 0644);
+            break;
+        case Damage::Folder: Shell("rm -f '" + file + "' && mkdir '" + file + "'"); break;
+        case Damage::Device: Shell("rm -f '" + file + "' && ln -s /dev/zero '" + file + "'"); break;
+        case Damage::Sound: {
+            std::ofstream(file, std::ios::binary) << SoundBytes(c.replacement);
+            if (std::string(c.replacement) == "huge") truncate(file.c_str(), 200L * 1024 * 1024);
+            break;
+        }
     }
     return dir;
 }
@@ -94,12 +144,21 @@ TEST_P(BadAssets, NameTheFaultAndKeepPlaying) {
         EXPECT_NE(seen.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in:\n" << seen;
     }
     for (const char* failure : {"Image load failed", "Music load failed", "Sound load failed"}) {
-        bool mine = std::string(c.expected).rfind(failure, 0) == 0;
+        std::string expected = c.expected;
+        // The effects' own line comes with the game's "Sound load failed".
+        if (expected.rfind("effects:", 0) == 0) expected = "Sound load failed: pick.wav";
+        bool mine = expected.rfind(failure, 0) == 0;
+        if (mine) {
+            EXPECT_NE(seen.find(expected), std::string::npos) << seen;
+        }
         if (!mine) {
             EXPECT_EQ(seen.find(failure), std::string::npos) << "an unexpected failure line:\n" << seen;
         }
     }
     for (const char* report : {"Sanitizer", "runtime error"}) EXPECT_EQ(seen.find(report), std::string::npos) << seen;
+    // One line per problem, and ours: no library adds its own words.
+    for (const char* foreign : {"libpng", "unrecoverable frame level error"})
+        EXPECT_EQ(seen.find(foreign), std::string::npos) << seen;
     Shell("rm -rf '" + dir + "'");
 }
 
@@ -117,8 +176,7 @@ std::vector<BadAsset> Cases() {
         {"lockpick.png", "Image load failed: lockpick.png", "Pick"},
         {"lock.png", "Image load failed: lock.png", "Lock"},
     };
-    static std::vector<std::string> names;  // the cases point into these
-    names.reserve(64);
+    static std::deque<std::string> names;  // the cases point into these (a deque never moves them)
     auto add = [&](std::string name, const char* asset, Damage d, const char* replacement, const char* expected) {
         names.push_back(std::move(name));
         cases.push_back({names.back().c_str(), asset, d, replacement, expected});
@@ -134,7 +192,20 @@ std::vector<BadAsset> Cases() {
         add(id + "Grey", p.file, Damage::Replaced, "e2e/data/grey.png", "");  // these load
         add(id + "Rgba16", p.file, Damage::Replaced, "e2e/data/rgba16.png", "");
         add(id + "Interlaced", p.file, Damage::Replaced, "e2e/data/interlaced.png", "");
+        add(id + "NamedPipe", p.file, Damage::Fifo, "", p.line);
     }
+    add("TitleFolder", "title.png", Damage::Folder, "", "Image load failed!");
+    add("TitleDevice", "title.png", Damage::Device, "", "Image load failed!");
+    add("MusicNamedPipe", "bgm.mp3", Damage::Fifo, "", "Music load failed: bgm.mp3");
+    add("MusicFolder", "bgm.mp3", Damage::Folder, "", "Music load failed: bgm.mp3");
+    add("MusicDevice", "bgm.mp3", Damage::Device, "", "Music load failed: bgm.mp3");
+    add("SoundNamedPipe", "pick.wav", Damage::Fifo, "", "effects: cannot load pick.wav: it is not a regular file");
+    add("SoundFolder", "pick.wav", Damage::Folder, "", "effects: cannot load pick.wav: it is a folder");
+    add("SoundDevice", "pick.wav", Damage::Device, "", "effects: cannot load pick.wav: it is not a regular file");
+    add("Sound24Bit", "pick.wav", Damage::Sound, "pcm24", "effects: cannot load pick.wav: only 8- or 16-bit PCM plays");
+    add("SoundFloat", "pick.wav", Damage::Sound, "float32", "effects: cannot load pick.wav: only 8- or 16-bit PCM");
+    add("SoundAdpcm", "pick.wav", Damage::Sound, "adpcm", "effects: cannot load pick.wav: only 8- or 16-bit PCM");
+    add("SoundHuge", "pick.wav", Damage::Sound, "huge", "effects: cannot load pick.wav: larger than the 16 MiB");
     add("MusicMissing", "bgm.mp3", Damage::Missing, "", "Music load failed: bgm.mp3");
     add("MusicEmpty", "bgm.mp3", Damage::Empty, "", "");
     add("MusicTruncated", "bgm.mp3", Damage::Truncated, "", "");

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "game_run.h"
 #include "lock_scene.h"
 #include "player.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -276,6 +278,75 @@ TEST(Rules, ClosedLoopPlayerOpensTheLock) {
 
 namespace e2e {
 namespace {
+
+// One blit as the engine got it: the strips of one texture that follow each other
+// edge to edge, as one rectangle.
+struct Layer {
+    int tex = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool oneToOne = true;  // every strip maps texels onto pixels one to one from (0, 0)
+    bool operator==(const Layer& o) const {
+        return tex == o.tex && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+    }
+};
+
+std::vector<Layer> Layers(const Frame& frame) {
+    std::vector<Layer> layers;
+    for (const Sprite& s : frame.sprites) {
+        bool continues = !layers.empty() && layers.back().tex == s.tex && layers.back().x1 == s.x0 &&
+                         layers.back().y0 == s.y0 && layers.back().y1 == s.y1;
+        if (!continues) layers.push_back(Layer{s.tex, s.x0, s.y0, s.x0, s.y1, s.u0 == 0 && s.v0 == 0});
+        Layer& l = layers.back();
+        l.x1 = s.x1;
+        l.oneToOne = l.oneToOne && s.u0 == s.x0 - l.x0 && s.u1 - s.u0 == s.Width() && s.v1 - s.v0 == s.Height();
+    }
+    return layers;
+}
+
+// The lock scene is eight layers, back to front: the background over the whole
+// screen, the five pins at their columns and heights, the pick, the lock's front at
+// (65, 0); every picture drawn one texel to one pixel.
+TEST(Scene, EightLayersInTheirOrderAndPlaces) {
+    Player player;
+    player.Press("RIGHT");
+    GameRun run = player.Replay(100);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_GE(run.frames.size(), 10u);
+    for (size_t f = 1; f < run.frames.size(); f++) {  // frame 0 is the title
+        SCOPED_TRACE("frame " + std::to_string(f));
+        std::vector<Layer> layers = Layers(run.frames[f]);
+        ASSERT_EQ(layers.size(), 8u);
+        Scene scene = SceneOf(run.frames[f]);
+        const int columns[6] = {0, 175, 210, 244, 278, 312};
+        std::vector<Layer> expected = {{layers[0].tex, 0, 0, 480, 272}};
+        for (int pin = 1; pin <= 5; pin++)
+            expected.push_back({layers[1].tex, columns[pin], scene.pin[pin], columns[pin] + 25, scene.pin[pin] + 115});
+        expected.push_back({layers[6].tex, scene.pickX, scene.pickY, scene.pickX + 311, scene.pickY + 35});
+        expected.push_back({layers[7].tex, 65, 0, 465, 272});
+        EXPECT_TRUE(layers == expected);
+        for (const Layer& l : layers) EXPECT_TRUE(l.oneToOne);
+        std::set<int> pictures = {layers[0].tex, layers[1].tex, layers[6].tex, layers[7].tex};
+        EXPECT_EQ(pictures.size(), 4u) << "background, pin, pick and lock are four pictures";
+        for (int pin = 1; pin <= 5; pin++) EXPECT_EQ(scene.pin[pin], 52) << "at rest";
+    }
+    Scene first = SceneOf(run.frames[1]), last = SceneOf(run.frames.back());
+    EXPECT_EQ(std::make_pair(first.pickX, first.pickY), std::make_pair(-117, 170));
+    EXPECT_EQ(std::make_pair(last.pickX, last.pickY), std::make_pair(-83, 170)) << "moved under pin 2";
+}
+
+// Once the lock is open the game waits for HOME; HOME then leaves through the exit
+// callback, at the blank it is pressed.
+TEST(Scene, HomeAfterTheWinLeaves) {
+    std::string script = ReadFile(std::string(TW_SOURCE_DIR) + "/examples/win.script") + "900 HOME\n";
+    GameRun run = RunGame(script, 5000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    Scene last = SceneOf(run.frames.back());
+    for (int p = 1; p <= 5; p++) EXPECT_LT(last.pin[p], 16) << "the lock is open";
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "exit 900");
+    EXPECT_EQ(run.vblanks, 900u) << "the run ended there, long before --max-frames";
+}
 
 // The demo script in the repository plays a whole game to the win, with a drop.
 TEST(Demo, WinScriptOpensTheLockAfterADrop) {

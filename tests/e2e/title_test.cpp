@@ -6,6 +6,7 @@
 
 #include "game_run.h"
 #include "player.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -69,6 +70,40 @@ TEST(Title, MissingScenePicturesAreNamedAndTheGamePlaysWithTheRest) {
     EXPECT_NE(run.err.find("Image load failed: lock.png"), std::string::npos);
     EXPECT_EQ(SceneOf(run.frames.back()).pickX, -83);
     EXPECT_EQ(run.frames.back().sprites.size(), 5u + 5u) << "five pins and the pick's five strips";
+    Shell("rm -rf '" + assets + "'");
+}
+
+// A title smaller than the screen (400 x 200) is drawn with the transparent black of
+// its picture's spare area around it: the frame shows the picture and the cleared
+// screen, never what memory held. The allocator fills new memory with a pattern here,
+// so that memory left as it came would show.
+TEST(Title, ASmallerTitleShowsBlackAroundItNeverMemory) {
+    std::string assets = CopyOfAssets("small-title");
+    Shell("cp '" + Executable() + "' '" + assets + "/'");
+    const int width = 400, height = 200;
+    std::vector<uint32_t> title(size_t(width) * height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) title[size_t(y) * width + x] = 0xFF804000u | uint32_t(x * 255 / width) | uint32_t(y) << 8;
+    ASSERT_TRUE(WritePng(assets + "/title.png", width, height, title));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Process run;
+    run.Start(assets + "/tumblerwerk",
+              {{"--headless", "--max-frames", "10", "--frames", run.Path("frames")},
+               {"MALLOC_PERTURB_=165",
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":max_malloc_fill_size=4194304:malloc_fill_byte=165"}});
+    ASSERT_EQ(run.Wait(), 0) << run.Err();
+    Png frame;
+    ASSERT_TRUE(ReadWholePng(run.Path("frames/000010.png"), &frame));
+    // The engine's texture coordinates wrap at the buffer's 256 rows: the screen's last
+    // 16 rows show the picture's first ones again.
+    size_t wrong = 0;
+    for (int y = 0; y < 272; y++)
+        for (int x = 0; x < 480; x++) {
+            int v = y % 256;
+            uint32_t expected = x < width && v < height ? title[size_t(v) * width + x] : 0xFF000000u;
+            wrong += frame.pixels[size_t(y) * 480 + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels that are neither the picture nor black";
     Shell("rm -rf '" + assets + "'");
 }
 

@@ -3,6 +3,8 @@
 // pick sound, which must come out of the mix sample for sample.
 #include <gtest/gtest.h>
 #include <mikmod.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,8 @@ struct BadFile {
     const char* name;
     std::vector<uint8_t> (*bytes)();
     int expectErrno;  // MikMod's error number after the load; -1: not looked at
+    // Makes the file itself at the path given, when it is more than bytes.
+    void (*make)(const std::string& path) = nullptr;
 };
 
 std::vector<uint8_t> Stereo() { return ReadFile(fx::WriteWav("st.wav", std::vector<int16_t>(882, 100), 2)); }
@@ -128,11 +132,45 @@ std::vector<uint8_t> ChunkLengthWraps() {
     return b;
 }
 
+// A mono file of the given WAV format tag and sample size (a second of it): anything
+// but 8- or 16-bit PCM would play as loud noise.
+std::vector<uint8_t> MonoOfFormat(int tag, int bits) {
+    std::vector<uint8_t> b = GoodWavBytes();
+    b[20] = uint8_t(tag);
+    b[21] = uint8_t(tag >> 8);
+    b[32] = uint8_t(std::max(1, bits / 8));
+    b[34] = uint8_t(bits);
+    PutLe32(b, 28, uint32_t(44100 * bits / 8));
+    return b;
+}
+std::vector<uint8_t> Pcm24() { return MonoOfFormat(1, 24); }
+std::vector<uint8_t> Pcm32() { return MonoOfFormat(1, 32); }
+std::vector<uint8_t> Float32() { return MonoOfFormat(3, 32); }
+std::vector<uint8_t> ImaAdpcm() { return MonoOfFormat(0x11, 4); }
+
+// Not files of bytes: a named pipe nobody writes (its open would wait for ever), a
+// folder, and 200 MB (sparse: no disk taken) that MikMod would hold whole in memory.
+void MakeNamedPipe(const std::string& path) {
+    std::remove(path.c_str());
+    mkfifo(path.c_str(), 0644);
+}
+void MakeFolder(const std::string& path) {
+    std::remove(path.c_str());
+    mkdir(path.c_str(), 0755);
+}
+void MakeHuge(const std::string& path) {
+    std::vector<uint8_t> b = GoodWavBytes();
+    PutLe32(b, 40, 200u * 1024 * 1024 - 44);
+    fx::WriteBytes(path.substr(path.rfind('/') + 1), b);
+    truncate(path.c_str(), 200L * 1024 * 1024);
+}
+
 class EffectsBadFile : public testing::TestWithParam<BadFile> {};
 
 TEST_P(EffectsBadFile, GivesAHandleWithoutSampleAndOneLine) {
     const BadFile& c = GetParam();
-    const std::string path = fx::WriteBytes(std::string("bad_") + c.name + ".wav", c.bytes());
+    const std::string path = fx::WriteBytes(std::string("bad_") + c.name + ".wav", c.bytes ? c.bytes() : std::vector<uint8_t>{});
+    if (c.make) c.make(path);
     SoundEffect* h = nullptr;
     bool hadSample = true;
     int mikmodErrno = -1;
@@ -168,7 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectsBadFile,
                                          BadFile{"cut_in_data", CutInData, -1},
                                          BadFile{"data_length_past_end", DataLengthPastEnd, -1},
                                          BadFile{"no_channels", NoChannels, -1},
-                                         BadFile{"chunk_length_wraps", ChunkLengthWraps, -1}),
+                                         BadFile{"chunk_length_wraps", ChunkLengthWraps, -1},
+                                         BadFile{"pcm_24_bit", Pcm24, -1}, BadFile{"pcm_32_bit", Pcm32, -1},
+                                         BadFile{"float_32_bit", Float32, -1}, BadFile{"ima_adpcm", ImaAdpcm, -1},
+                                         BadFile{"named_pipe", nullptr, -1, MakeNamedPipe},
+                                         BadFile{"folder", nullptr, -1, MakeFolder},
+                                         BadFile{"larger_than_16_mib", nullptr, -1, MakeHuge}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 //----------------------------------------------------------------------------------

@@ -2,10 +2,15 @@
 // over-size files and huge chunk claims (without taking the memory), and writing
 // pictures that load back into the same pixels.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +148,117 @@ TEST(LoadImage, FailuresGiveNull) {
         std::fwrite(bytes.data(), 1, keep, out);
         std::fclose(out);
         EXPECT_EQ(loadImage(cut.c_str()), nullptr) << "first " << keep << " bytes";
+    }
+}
+
+// What is not a regular file is refused at once: a named pipe nobody writes (whose
+// open would wait for ever), a folder, a device.
+TEST(LoadImage, WhatIsNotARegularFileGivesNullAtOnce) {
+    std::string dir = gfxtest::ScratchDir();
+    std::string fifo = dir + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, dir, std::string("/dev/zero")}) EXPECT_EQ(loadImage(path.c_str()), nullptr) << path;
+}
+
+// A file libpng cannot read makes no noise: the game says in its own line that the
+// picture did not load (libpng's own handler would print "libpng error: ...").
+TEST(LoadImage, FailuresPrintNothing) {
+    std::string dir = gfxtest::ScratchDir();
+    std::vector<Color> pixels(64 * 64, 0xFF336699u);
+    std::string whole = dir + "/whole.png", bad = dir + "/bad.png";
+    saveImage(whole.c_str(), pixels.data(), 64, 64, 64, 1);
+    std::string bytes = gfxtest::ReadFile(whole);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 32; i++) bytes[i] = char(bytes[i] ^ 0x5A);
+    std::ofstream(bad, std::ios::binary) << bytes;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadImage(bad.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The spare area of a loaded picture (its buffer beyond the picture) is transparent
+// black, never what the allocator left there: the engine draws it when a blit is
+// larger than the picture. The allocator fills new memory with a pattern here.
+TEST(LoadImage, SpareAreaIsTransparentBlack) {
+    std::string dir = gfxtest::ScratchDir();
+    const int width = 400, height = 200;
+    std::vector<Color> pixels(size_t(width) * height);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(0xFF000000u | (i * 2654435761u));
+    std::string path = dir + "/small.png";
+    saveImage(path.c_str(), pixels.data(), width, height, width, 1);
+    mallopt(M_PERTURB, 0xA5);
+    Image* image = loadImage(path.c_str());
+    mallopt(M_PERTURB, 0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->bufferWidth, 512);
+    ASSERT_EQ(image->bufferHeight, 256);
+    size_t wrong = 0;
+    for (int y = 0; y < image->bufferHeight; y++)
+        for (int x = 0; x < image->bufferWidth; x++) {
+            Color expected = x < width && y < height ? pixels[size_t(y) * width + x] : 0u;
+            wrong += image->pixels[y * image->bufferWidth + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0u);
+    freeImage(image);
+}
+
+// A PNG file written by hand: a 16 x 16 RGBA picture whose image data holds every row
+// but does not end its compressed stream (so libpng would read on for the rest),
+// followed by `tail`.
+std::string PictureThenTail(const std::vector<Color>& pixels, const std::string& tail) {
+    auto chunk = [](const char* name, const std::string& data) {
+        std::string c(4, '\0');
+        for (int i = 0; i < 4; i++) c[size_t(i)] = char(data.size() >> (24 - 8 * i));
+        std::string body = std::string(name, 4) + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        std::string crcBytes(4, '\0');
+        for (int i = 0; i < 4; i++) crcBytes[size_t(i)] = char(crc >> (24 - 8 * i));
+        return c + body + crcBytes;
+    };
+    std::string raw;
+    for (int y = 0; y < 16; y++) {
+        raw.push_back('\0');  // no filter
+        raw.append(reinterpret_cast<const char*>(pixels.data() + y * 16), 16 * 4);
+    }
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string packed(compressBound(uLong(raw.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_SYNC_FLUSH);  // every row out, the stream left open
+    packed.resize(packed.size() - z.avail_out);
+    deflateEnd(&z);
+    std::string ihdr = std::string("\0\0\0\x10\0\0\0\x10", 8) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) + tail;
+}
+
+// Nothing after the picture's rows is read: a picture stops costing once it is read,
+// however much data follows (libpng would inflate all of it), and what follows cannot
+// spoil it.
+TEST(LoadImage, NothingAfterTheRowsIsRead) {
+    std::string dir = gfxtest::ScratchDir();
+    std::vector<Color> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(0xFF000000u | (i * 40503u));
+    struct Case {
+        const char* name;
+        std::string tail;
+    };
+    const std::string damaged = std::string("\0\0\0\x08IDAT", 8) + "garbage!" + "CRC?";
+    const Case cases[] = {
+        {"the file ends after the rows", ""},
+        {"a damaged chunk of image data follows", damaged + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12)},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir + "/tail.png";
+        std::ofstream(path, std::ios::binary) << PictureThenTail(pixels, c.tail);
+        Image* image = loadImage(path.c_str());
+        ASSERT_NE(image, nullptr) << c.name;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) ASSERT_EQ(image->pixels[y * image->bufferWidth + x], pixels[size_t(y) * 16 + x]) << c.name;
+        freeImage(image);
     }
 }
 

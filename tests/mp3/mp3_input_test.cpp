@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +75,44 @@ TEST(BadInput, EmptyFileLoadsAndEveryBlockMeetsTheEnd) {
     });
 }
 
+// What is not a regular file fails at once, like a missing file, with no word: a named
+// pipe with no writer (whose open would wait for ever), a folder and a device.
+TEST(BadInput, WhatIsNotARegularFileFailsAtOnce) {
+    const std::string fifo = testing::TempDir() + "mp3_fifo.mp3";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, testing::TempDir(), std::string("/dev/zero")}) {
+        OnConsole([&] {
+            MP3_Init(1);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(MP3_Load(path.c_str()), 0) << path;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << path;
+            EXPECT_EQ(MP3_State().ptr, nullptr) << path;
+        });
+    }
+    std::remove(fifo.c_str());
+}
+
+// With standard input closed, the tune's file gets descriptor 0: a descriptor like any
+// other, which loads the tune and is closed again.
+TEST(BadInput, ATuneOnDescriptorZeroLoads) {
+    int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    ::close(0);
+    int loaded = -1;
+    bool zeroFreeAfter = false;
+    OnConsole([&] {
+        MP3_Init(1);
+        ASSERT_EQ(::fcntl(0, F_GETFD), -1) << "descriptor 0 is free: the tune's open takes it";
+        loaded = MP3_Load(DataPath("tone_stereo_1152.mp3").c_str());
+        zeroFreeAfter = ::fcntl(0, F_GETFD) == -1;
+    });
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(zeroFreeAfter) << "the descriptor is closed after the load";
+}
+
 // A file whose length does not fit the player's 32-bit size is refused before any
 // buffer is made for it. The files are sparse: they take no disk space.
 TEST(BadInput, OversizedFileIsRefused) {
@@ -128,8 +167,10 @@ TEST(BadInput, DamagedDataIsSkippedAndDecodingGoesOn) {
     }
 }
 
-// Playing with no tune, never loaded or released, ends in the unrecoverable error.
-TEST(BadInput, PlayingWithNoTuneStopsWithTheDecodersMessage) {
+// Playing with no tune, never loaded or released, is silent and says nothing: the
+// tune's absence was reported when its load failed (libmad would add its own "invalid
+// (null) buffer pointer" error for a stream with no data).
+TEST(BadInput, PlayingWithNoTuneIsSilentAndSaysNothing) {
     for (bool loadAndRelease : {false, true}) {
         OnConsole([&] {
             MP3_Init(1);
@@ -142,13 +183,14 @@ TEST(BadInput, PlayingWithNoTuneStopsWithTheDecodersMessage) {
                 EXPECT_EQ(released.Stream->buffer, nullptr);
             }
             EXPECT_EQ(MP3_Play(), 1);
-            std::vector<int16_t> block;
-            EXPECT_EQ(BlockPrinting(block), "unrecoverable frame level error (invalid (null) buffer pointer).\n");
-            EXPECT_TRUE(Silent(block));
-            EXPECT_EQ(MP3_State().Status, 1);
-            EXPECT_EQ(MP3_State().isPlaying, 0);
-            EXPECT_EQ(BlockPrinting(block), "");
-            EXPECT_TRUE(Silent(block));
+            for (int i = 0; i < 3; i++) {
+                std::vector<int16_t> block;
+                EXPECT_EQ(BlockPrinting(block), "");
+                EXPECT_TRUE(Silent(block));
+            }
+            EXPECT_EQ(MP3_State().Status, 0);
+            EXPECT_EQ(MP3_State().isPlaying, 1) << "a tune loaded later plays at once";
+            EXPECT_EQ(MP3_State().FrameCount, 0);
         });
     }
 }
@@ -158,11 +200,7 @@ TEST(Release, WaitsOnlyWhileNoUnrecoverableErrorHappened) {
     for (bool failed : {false, true}) {
         OnConsole([&] {
             MP3_Init(1);
-            if (failed) {
-                MP3_Play();
-                std::vector<int16_t> block;
-                BlockPrinting(block);
-            }
+            if (failed) MP3_MarkUnrecoverableError();
             ASSERT_EQ(MP3_State().Status, failed ? 1 : 0);
             ASSERT_EQ(MP3_Load(DataPath("tone_stereo_1152.mp3").c_str()), 1);
             console::Ticks start = console::Now();

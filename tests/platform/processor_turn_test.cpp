@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "console.h"
 #include "pspdisplay.h"
 #include "pspkernel.h"
@@ -84,6 +85,7 @@ Outcome RunWith(console::Ticks turn) {
     options.tracePath = trace;
     options.maxFrames = 40;  // past the program's end: it ends by returning
     const console::Backend* backend = console::HeadlessBackend();
+    EXPECT_TRUE(console::capture::Open(options));
     EXPECT_TRUE(backend->open(options));
     gLog.clear();
     char name[] = "turns";

@@ -1,5 +1,8 @@
 // A stand-in for the game: prints where it runs and what it was given; with the
-// argument "wait" it then waits for vertical blanks for ever.
+// argument "wait" it then waits for vertical blanks for ever; with "stuck PATH" it opens
+// PATH with a plain host call and stays there (a named pipe nobody writes: a console
+// thread stuck in host I/O, as on a hung network file system).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +19,12 @@ int PspUserMain(int argc, char* argv[]) {
     std::printf("argc %d\n", argc);
     for (int i = 1; i < argc; i++) std::printf("arg %s\n", argv[i]);
     std::printf("last %s\n", argv[argc] ? "not null" : "null");
+    std::fflush(stdout);
     if (argc > 1 && std::strcmp(argv[1], "wait") == 0)
         for (;;) sceDisplayWaitVblankStart();  // until --max-frames ends the run
+    if (argc > 2 && std::strcmp(argv[1], "stuck") == 0) {
+        sceDisplayWaitVblankStart();  // a frame first, for --frames
+        for (;;) open(argv[2], O_RDONLY);
+    }
     return 7;
 }

@@ -3,7 +3,13 @@
 // standard output, and, given the argument "callback", leaves through an exit callback
 // the way the game does. Without it the program never registers one. The first CROSS
 // turns the bars one colour along, written straight into the shown buffer by the
-// processor with no platform call that draws: the window must still show it.
+// processor with no platform call that draws: the window must still show it. Given
+// "stuck PATH" (after "callback", if any), once it has reported its buttons it opens PATH with
+// a plain host call and stays there (a named pipe nobody writes: the console's thread
+// stuck in host I/O, as on a hung network file system).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,10 +52,13 @@ int PspUserMain(int argc, char* argv[]) {
     pspDebugScreenInit();
     pspDebugScreenPrintf("Window probe: \x01 \x02 \x03 \x04 ready\n");
     DrawBars(0);
-    if (argc > 1 && std::strcmp(argv[1], "callback") == 0) {
+    int next = 1;
+    if (argc > next && std::strcmp(argv[next], "callback") == 0) {
         SceUID thread = sceKernelCreateThread("update_thread", CallbackThread, 17, 0x1000, 0, nullptr);
         sceKernelStartThread(thread, 0, nullptr);
+        next++;
     }
+    const char* stuckOn = argc > next + 1 && std::strcmp(argv[next], "stuck") == 0 ? argv[next + 1] : nullptr;
     SceCtrlData pad{};
     unsigned int last = ~0u;
     bool turned = false;
@@ -63,6 +72,11 @@ int PspUserMain(int argc, char* argv[]) {
             std::printf("buttons 0x%04x\n", pad.Buttons);
             std::fflush(stdout);
             last = pad.Buttons;
+        }
+        if (stuckOn) {
+            std::printf("stuck\n");
+            std::fflush(stdout);
+            for (;;) open(stuckOn, O_RDONLY);
         }
     }
 }

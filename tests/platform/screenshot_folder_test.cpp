@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "window_snapshot.h"
+#include "capture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(SnapshotFolder, FollowsPicturesThenHomeThenTheUserDatabase) {
+TEST(ScreenshotFolder, FollowsPicturesThenHomeThenTheUserDatabase) {
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
     const std::string databaseHome = user->pw_dir;
@@ -51,7 +51,7 @@ TEST(SnapshotFolder, FollowsPicturesThenHomeThenTheUserDatabase) {
                                         << " HOME=" << (c.home ? c.home : "(unset)"));
         EnvSetting pictures("XDG_PICTURES_DIR", c.pictures);
         EnvSetting home("HOME", c.home);
-        EXPECT_EQ(console::window::SnapshotFolder(), c.expected);
+        EXPECT_EQ(console::capture::ScreenshotFolder(), c.expected);
     }
 }
 

@@ -1,0 +1,111 @@
+// Leaving from outside the game (see leave.h): a flag the console reads at its
+// vertical blanks, a semaphore that wakes the watchdog (both safe in a signal
+// handler), and the watchdog. Rests on POSIX signals and semaphores.
+#include "leave.h"
+
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "capture.h"
+#include "console.h"
+
+namespace console::leave {
+namespace {
+
+// How long the console has to end once asked; then the watchdog ends the process.
+constexpr int kGraceSeconds = 3;
+// How long the watchdog lets the outputs take to be written out and closed.
+constexpr auto kCloseLimit = std::chrono::seconds(1);
+
+std::atomic<bool> gPending{false};   // a request the console has not taken yet
+std::atomic<int> gRequests{0};       // requests since the process started
+std::atomic<bool> gInstalled{false};
+
+// Posted by every request and by the console's end: what the watchdog waits on.
+struct Wake {
+    sem_t sem;
+    Wake() { sem_init(&sem, 0, 0); }
+};
+Wake gWake;
+
+void OnSignal(int) { Request(); }
+
+// Ends the process as a leave would, the outputs closed as far as they go in a second.
+[[noreturn]] void ForceEnd(bool askedAgain) {
+    // Written straight to the descriptor: a stuck thread may hold standard error's lock.
+    char line[128];
+    int length = askedAgain ? std::snprintf(line, sizeof line,
+                                            "console: asked again to leave: ending without waiting for the game\n")
+                            : std::snprintf(line, sizeof line,
+                                            "console: the game did not leave within %d s of being asked: ending it\n",
+                                            kGraceSeconds);
+    if (length > 0 && write(2, line, size_t(length)) < 0) {
+    }  // nowhere left to say it
+    capture::Abandon(kCloseLimit);
+    // What the game printed, unless a stuck thread holds standard output.
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    _exit(capture::Failed() ? 3 : 0);
+}
+
+}  // namespace
+
+void Install() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
+    gInstalled = true;
+}
+
+void Request() {
+    gPending.store(true);
+    gRequests.fetch_add(1);
+    sem_post(&gWake.sem);
+}
+
+bool Take() { return gPending.exchange(false); }
+
+void WakeWatch() { sem_post(&gWake.sem); }
+
+// Waits for the first request, then for the console's end: if a second request comes
+// or the grace period passes first, ends the process itself.
+void WatchUntilEnded() {
+    if (!gInstalled) {
+        WaitUntilEnded();
+        return;
+    }
+    // Requests of an earlier run of the console are done with; one not yet taken is not.
+    const int before = gRequests.load() - (gPending.load() ? 1 : 0);
+    while (!Ended() && gRequests.load() == before) {
+        while (sem_wait(&gWake.sem) != 0 && errno == EINTR) {
+        }
+    }
+    if (Ended()) return;
+    const int first = before + 1;  // the request the console was given its time for
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kGraceSeconds;
+    for (;;) {
+        if (gRequests.load() > first) ForceEnd(true);
+        int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
+        if (Ended()) return;
+        if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
+    }
+}
+
+}  // namespace console::leave

@@ -1,0 +1,63 @@
+// Leaving from outside the game (a signal, the window's close or its leave dialog):
+// the console takes the request at its next vertical blank as HOME confirmed, through
+// the program's exit callback, or ends at once with status 0 when it has none.
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "leave.h"
+#include "pspdisplay.h"
+#include "pspkernel.h"
+
+namespace {
+
+int gCallbackRuns = 0;
+
+int LeavingCallback(int, int, void*) {
+    gCallbackRuns++;
+    sceKernelExitGame();
+    return 0;
+}
+
+int CallbackThread(SceSize, void*) {
+    sceKernelRegisterExitCallback(sceKernelCreateCallback("Exit Callback", LeavingCallback, nullptr));
+    sceKernelSleepThreadCB();
+    return 0;
+}
+
+struct LeaveCase {
+    const char* name;
+    bool callback;  // the program registered an exit callback
+};
+
+class LeaveRequest : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeaveRequest, IsTakenAtTheNextVerticalBlank) {
+    const LeaveCase c = GetParam();
+    gCallbackRuns = 0;
+    unsigned requestedAt = 0, lastBlank = 0;
+    bool wentOn = false;
+    int status = console::RunOnConsole([&] {
+        if (c.callback) {
+            SceUID thread = sceKernelCreateThread("update_thread", CallbackThread, 17, 0x1000, 0, nullptr);
+            sceKernelStartThread(thread, 0, nullptr);
+        }
+        for (int i = 0; i < 10; i++) sceDisplayWaitVblankStart();
+        requestedAt = sceDisplayGetVcount();
+        console::leave::Request();
+        for (int i = 0; i < 100; i++) {
+            lastBlank = sceDisplayGetVcount();
+            sceDisplayWaitVblankStart();
+        }
+        wentOn = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(wentOn) << "the program was ended";
+    EXPECT_EQ(gCallbackRuns, c.callback ? 1 : 0);
+    EXPECT_EQ(lastBlank, requestedAt) << "ended at the first vertical blank after the request";
+}
+
+INSTANTIATE_TEST_SUITE_P(Leave, LeaveRequest,
+                         testing::Values(LeaveCase{"WithExitCallback", true}, LeaveCase{"WithoutExitCallback", false}),
+                         [](const testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
