@@ -20,6 +20,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -89,6 +90,10 @@ struct Kernel {
     bool latchPending = false;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
+    // The wall clock held (the window lost the focus): since when, or none. Console
+    // time stands still meanwhile; letting go shifts wallStart by the time held.
+    std::optional<std::chrono::steady_clock::time_point> heldSince;
+    SceUID mainThread = -1;  // "user_main"
 
     // The end.
     bool ending = false;
@@ -99,6 +104,7 @@ struct Kernel {
 Kernel k;
 thread_local bool tProcessor = false;  // the calling host thread is the processor
 std::atomic<bool> gEnded{false};
+std::atomic<bool> gMainAsleep{false};  // "user_main" sleeps with nothing to wake it
 
 // The console thread making the call, or null on any other host thread.
 Thread* Self() { return tProcessor ? k.current : nullptr; }
@@ -229,7 +235,7 @@ void AdvanceVirtual() {
 // Console time from the wall clock: whole microseconds and the rest apart, so that the
 // product stays far inside 64 bits (nanoseconds times ticks a second would not).
 Ticks WallTicks() {
-    auto elapsed = std::chrono::steady_clock::now() - k.wallStart;
+    auto elapsed = k.heldSince.value_or(std::chrono::steady_clock::now()) - k.wallStart;
     int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
     return ns / 1000 * kTicksPerMicrosecond + ns % 1000 * kTicksPerMicrosecond / 1000;
 }
@@ -418,7 +424,8 @@ void Processor() {
     for (;;) {
         Ticks next = RunUntilIdle(lock, LLONG_MAX);
         if (next < 0) break;
-        k.wake.wait_until(lock, WallTimeOf(next));
+        if (k.heldSince) k.wake.wait(lock);  // until the clock goes on (or the end)
+        else k.wake.wait_until(lock, WallTimeOf(next));
     }
     EndFibers(lock);
     tProcessor = false;
@@ -551,14 +558,21 @@ int sceKernelDeleteThread(SceUID thid) {
     return 0;
 }
 
+// The main thread asleep with no call to wake it: the game waits for nothing but HOME.
+void NoteSleep(Thread* self) {
+    if (self && self->id == k.mainThread) gMainAsleep.store(true);
+}
+
 int sceKernelSleepThread(void) {
     Lock lock = Enter();
+    NoteSleep(Self());
     for (;;) Block(lock, nullptr);
 }
 
 int sceKernelSleepThreadCB(void) {
     Lock lock = Enter();
     Thread* self = Self();
+    NoteSleep(self);
     for (;;) {
         DeliverCallbacks(lock);
         self->callbackSleep = true;
@@ -653,6 +667,20 @@ void Shutdown(int status) {
 
 bool Ended() { return gEnded.load(); }
 
+bool MainThreadAsleep() { return gMainAsleep.load(); }
+
+void HoldClock(bool hold) {
+    Lock lock(k.mutex);
+    auto now = std::chrono::steady_clock::now();
+    if (hold && !k.heldSince) {
+        k.heldSince = now;
+    } else if (!hold && k.heldSince) {
+        k.wallStart += now - *k.heldSince;
+        k.heldSince.reset();
+        k.wake.notify_all();
+    }
+}
+
 void YieldPoint() { Lock lock = Enter(); }
 
 uint64_t VblankCount() { return k.vblanks.load(); }
@@ -695,6 +723,10 @@ void StartConsole(const Options& options, const Backend* backend, int (*userMain
     }
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);
+    {
+        Lock lock(k.mutex);
+        k.mainThread = userMainId;
+    }
     sceKernelStartThread(userMainId, SceSize(block.size()), block.data());
 }
 
@@ -726,6 +758,9 @@ int FinishConsole() {
     k.latchPending = false;
     k.turnEnd = LLONG_MAX;
     k.ending = false;
+    k.heldSince.reset();
+    k.mainThread = -1;
+    gMainAsleep.store(false);
     gEnded.store(false);
     return status;
 }

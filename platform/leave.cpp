@@ -27,6 +27,7 @@ constexpr auto kCloseLimit = std::chrono::seconds(1);
 std::atomic<bool> gPending{false};   // a request the console has not taken yet
 std::atomic<int> gRequests{0};       // requests since the process started
 std::atomic<bool> gInstalled{false};
+std::atomic<bool> gReset{false};     // start afresh once the console has ended
 
 // Posted by every request and by the console's end: what the watchdog waits on.
 struct Wake {
@@ -80,6 +81,13 @@ void Request() {
 
 bool Take() { return gPending.exchange(false); }
 
+void RequestReset() {
+    gReset.store(true);
+    Request();
+}
+
+bool ResetRequested() { return gReset.load(); }
+
 void WakeWatch() { sem_post(&gWake.sem); }
 
 // Waits for the first request, then for the console's end: if a second request comes
@@ -96,6 +104,7 @@ void WatchUntilEnded() {
         }
     }
     if (Ended()) return;
+    HoldClock(false);  // a console held for the window's focus must see the request
     const int first = before + 1;  // the request the console was given its time for
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);

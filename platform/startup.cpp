@@ -194,5 +194,11 @@ int main(int argc, char* argv[]) {
     if (console::capture::Failed()) status = 3;  // an output could not be written (already said)
     std::fflush(stdout);
     std::fflush(stderr);
+    if (status == 0 && console::leave::ResetRequested()) {
+        // The power cycle: the same program with the same arguments, so the game starts
+        // from its first instruction with none of its memory kept.
+        execv("/proc/self/exe", argv);
+        console::Report("start-up", "cannot start the game again: %s", std::strerror(errno));
+    }
     return status;
 }

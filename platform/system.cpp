@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 
 #include "assetfile.h"
+#include "console.h"
 #include "kernel.h"
 #include "pspiofilemgr.h"
 #include "psppower.h"
@@ -56,11 +58,25 @@ int OpenRegular(const char* path, int hostFlags, mode_t mode) {
     return fd;
 }
 
+// A file the game reads that is not there: the player learns which, and in which folder
+// it was looked for (the game's data folder, unless the path is absolute). What is there
+// but not a file the game's loaders report themselves.
+void ReportUnreadable(const char* path, int err) {
+    if (err != ENOENT) return;
+    char cwd[4096];
+    const char* folder = path[0] == '/' ? nullptr : getcwd(cwd, sizeof cwd);
+    console::Report("files", "%s not found%s%s", path, folder ? " in " : "", folder ? folder : "");
+    errno = err;
+}
+
 }  // namespace
 
 FILE* OpenAssetFile(const char* path) {
     int fd = OpenRegular(path, O_RDONLY, 0);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        ReportUnreadable(path, errno);
+        return nullptr;
+    }
     FILE* file = fdopen(fd, "rb");
     if (!file) {
         int err = errno;
@@ -84,6 +100,7 @@ SceUID sceIoOpen(const char* file, int flags, SceMode mode) {
     if (flags & PSP_O_CREAT) hostFlags |= O_CREAT;
     if (flags & PSP_O_TRUNC) hostFlags |= O_TRUNC;
     int fd = OpenRegular(file, hostFlags, mode & 0777);
+    if (fd < 0 && hostFlags == O_RDONLY) ReportUnreadable(file, errno);
     if (fd < 0) return IoError(errno);
     std::lock_guard<std::mutex> guard(gFilesMutex);
     gOpenFiles.insert(fd);

@@ -6,6 +6,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "messages.h"
 
 namespace console {
 
@@ -66,12 +67,14 @@ std::string CEscape(const char* text, size_t length) {
 }
 
 void Report(const char* subsystem, const char* format, ...) {
-    std::fprintf(stderr, "%s: ", subsystem);
+    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    std::string line = std::string(subsystem) + ": " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    messages::Post(line);
 }
 
 }  // namespace console

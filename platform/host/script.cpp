@@ -49,6 +49,25 @@ const char* ButtonName(uint32_t bit) {
     return nullptr;
 }
 
+uint32_t ButtonBit(const std::string& name) {
+    for (const Name& n : kButtons)
+        if (name == n.name) return n.bit;
+    return 0;
+}
+
+std::string FormatLine(uint64_t frame, uint32_t buttons) {
+    std::string line = std::to_string(frame);
+    bool any = false;
+    for (const Name& n : kButtons) {
+        if (buttons & n.bit) {
+            line += ' ';
+            line += n.name;
+            any = true;
+        }
+    }
+    return line + (any ? "\n" : " -\n");
+}
+
 bool Parse(const std::string& path, const std::string& text, std::vector<Line>* lines, std::string* error) {
     int number = 0;
     auto fail = [&](const std::string& what) {

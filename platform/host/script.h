@@ -17,5 +17,10 @@ bool Parse(const std::string& path, const std::string& text, std::vector<Line>* 
 bool Load(const std::string& path, std::vector<Line>* lines, std::string* error);
 // The button names, in the order of their bits.
 const char* ButtonName(uint32_t bit);
+// The bit of a button name (as ButtonName gives it), 0 for none.
+uint32_t ButtonBit(const std::string& name);
+// One script line holding `buttons` from vertical blank `frame` on, newline included:
+// "120 LEFT CROSS", or "120 -" for none.
+std::string FormatLine(uint64_t frame, uint32_t buttons);
 
 }  // namespace console::script

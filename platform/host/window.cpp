@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "capture.h"
 #include "console.h"
 #include "leave.h"
+#include "messages.h"
 #include "pspctrl.h"
+#include "settings.h"
 #include "window_input.h"
 #include "window_overlay.h"
 
@@ -54,16 +57,31 @@ struct Window {
     std::vector<SDL_GameController*> pads;
     Uint32 wakeEvent = 0;  // our user event: a new picture is staged
     Uint32 endEvent = 0;   // our user event: the console is ending
+    Uint32 messageEvent = 0;  // our user event: a message came, or the game fell asleep
+
+    // The player's settings: as read, and as they stand now (saved on exit when they
+    // differ, or when there was no file; never over a broken one).
+    std::string settingsPath;
+    settings::Found found = settings::Found::Missing;
+    settings::Settings loaded;
+    settings::Settings now;
+    Bindings bindings = DefaultBindings();
+    int openedScale = 0;  // the window's scale as opened
 
     uint32_t shown[kPictureWidth * kPictureHeight] = {};  // the game's picture on show
     uint32_t composed[kPictureWidth * kPictureHeight] = {};
     bool redraw = true;
     bool fullscreen = false;
+    bool clockHeld = false;  // the window lost the focus: the console holds
+    int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
     Held held;
 
     std::atomic<bool> open{false};
     std::atomic<bool> wakePending{false};
     std::atomic<bool> dialog{false};  // the leave dialog is open: the game sees nothing
+    std::atomic<bool> help{false};    // the keys are on show: the game sees nothing
+    std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
+    std::atomic<int> volume{100};     // per cent, 0 while muted
     std::atomic<uint32_t> buttons{0};
 };
 
@@ -100,6 +118,33 @@ std::string NoDisplayReason() {
     return "no display found";
 }
 
+// Reads the player's settings; command-line options win over them for this run.
+void LoadSettings() {
+    gWin.settingsPath = settings::Path();
+    gWin.found = settings::Load(gWin.settingsPath, &gWin.loaded);
+    gWin.now = gWin.loaded;
+    gWin.bindings = DefaultBindings();
+    std::string error;
+    if (!ApplyBindings(gWin.loaded.keys, &gWin.bindings, &error)) {
+        Report("settings", "%s: %s; the standard keys are used (the file is left as it is)",
+               gWin.settingsPath.c_str(), error.c_str());
+        gWin.found = settings::Found::Broken;
+    }
+    gWin.volume = gWin.now.mute ? 0 : gWin.now.volume;
+    messages::SetShownFor(std::chrono::seconds(gWin.now.messageSeconds));
+}
+
+// Saves the settings that changed (or all, when there was no file yet); a broken file
+// stays as the player left it.
+void SaveSettings() {
+    if (gWin.settingsPath.empty() || gWin.found == settings::Found::Broken) return;
+    if (gWin.found == settings::Found::Read && gWin.now == gWin.loaded) return;
+    if (settings::Save(gWin.settingsPath, gWin.now)) {
+        gWin.loaded = gWin.now;
+        gWin.found = settings::Found::Read;
+    }
+}
+
 bool OpenVideo(const Options& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
@@ -109,9 +154,13 @@ bool OpenVideo(const Options& options) {
         Report("display", "cannot open a window (%s); run with --headless", NoDisplayReason().c_str());
         return false;
     }
-    int scale = options.scale > 0 ? options.scale : FittingScale();
+    int scale = options.scale > 0 ? options.scale : gWin.now.scale > 0 ? gWin.now.scale : FittingScale();
+    gWin.openedScale = scale;
+    gWin.windowedWidth = kPictureWidth * scale;
+    gWin.windowedHeight = kPictureHeight * scale;
+    const bool fullscreen = options.fullscreen || gWin.now.fullscreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     gWin.window = SDL_CreateWindow("Tumblerwerk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kPictureWidth * scale, kPictureHeight * scale, flags);
     if (gWin.window) gWin.renderer = SDL_CreateRenderer(gWin.window, -1, 0);  // no vsync
@@ -130,7 +179,7 @@ bool OpenVideo(const Options& options) {
     SDL_RenderSetLogicalSize(gWin.renderer, kPictureWidth, kPictureHeight);
     SDL_RenderSetIntegerScale(gWin.renderer, SDL_TRUE);
     SDL_SetWindowMinimumSize(gWin.window, kPictureWidth, kPictureHeight);
-    gWin.fullscreen = options.fullscreen;
+    gWin.fullscreen = fullscreen;
     SDL_ShowCursor(gWin.fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return true;
 }
@@ -166,6 +215,28 @@ void OpenAudio() {
 
 void WindowClose();
 
+// A message was posted (any thread): the event loop draws it.
+void WakeForMessage() {
+    if (!gWin.open) return;
+    SDL_Event event{};
+    event.type = gWin.messageEvent;
+    SDL_PushEvent(&event);
+}
+
+Binding BindingOf(uint32_t button) {
+    for (const Binding& binding : gWin.bindings)
+        if (binding.button == button) return binding;
+    return Binding{button, {}};
+}
+
+// The first start's hint: the keys that matter, as the player's keyboard labels them.
+void ShowHint() {
+    std::string hint = LayoutNames(BindingOf(PSP_CTRL_CROSS)) + ": set the pin  " +
+                       LayoutNames(BindingOf(PSP_CTRL_UP)) + ": lift  " + LayoutNames(BindingOf(PSP_CTRL_LEFT)) +
+                       "/" + LayoutNames(BindingOf(PSP_CTRL_RIGHT)) + ": choose  F1: keys";
+    messages::Post(hint);
+}
+
 bool WindowOpen(const Options& options) {
     // SIGINT and SIGTERM are the console's own (leave.h): SDL is not to turn them into
     // its quit event, which the event loop would only see once it runs again.
@@ -174,12 +245,14 @@ bool WindowOpen(const Options& options) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
         return false;
     }
+    LoadSettings();
     if (!OpenVideo(options)) {
         WindowClose();
         return false;
     }
-    gWin.wakeEvent = SDL_RegisterEvents(2);
+    gWin.wakeEvent = SDL_RegisterEvents(3);
     gWin.endEvent = gWin.wakeEvent + 1;
+    gWin.messageEvent = gWin.wakeEvent + 2;
     OpenControllers();
     OpenAudio();
     std::memset(gStage.pixels, 0, sizeof gStage.pixels);
@@ -188,12 +261,31 @@ bool WindowOpen(const Options& options) {
     gWin.redraw = true;
     gWin.held = Held();
     gWin.dialog = false;
+    gWin.help = false;
+    gWin.asleepNoted = false;
+    gWin.clockHeld = false;
     gWin.buttons = 0;
     gWin.open = true;
+    messages::SetListener(WakeForMessage);
+    if (!gWin.now.hintShown) {
+        ShowHint();
+        gWin.now.hintShown = true;
+    }
     return true;
 }
 
 void WindowClose() {
+    messages::SetListener(nullptr);
+    if (gWin.open) {
+        // A window the player resized keeps its size next time.
+        if (!gWin.fullscreen && gWin.window) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(gWin.window, &w, &h);
+            int scale = std::max(1, std::min(w / kPictureWidth, h / kPictureHeight));
+            if (scale != gWin.openedScale) gWin.now.scale = scale;
+        }
+        SaveSettings();
+    }
     gWin.open = false;
     if (gWin.audio) SDL_CloseAudioDevice(gWin.audio);
     gWin.audio = 0;
@@ -232,6 +324,7 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
         }
         gStage.fresh = gStage.fresh || changed;
     }
+    if (MainThreadAsleep() && !gWin.asleepNoted.exchange(true)) WakeForMessage();
     if (changed && gWin.open && !gWin.wakePending.exchange(true)) {
         SDL_Event event{};
         event.type = gWin.wakeEvent;
@@ -239,12 +332,21 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
     }
 }
 
-uint32_t WindowSample(uint64_t) { return gWin.dialog ? 0 : gWin.buttons.load(); }
+uint32_t WindowSample(uint64_t) { return gWin.dialog || gWin.help ? 0 : gWin.buttons.load(); }
 
+// Plays a period at the player's volume (the console's own output, and so the
+// headless run's and the WAV capture's, is untouched).
 void WindowAudio(const int16_t* frames, int count) {
     if (!gWin.audio) return;
     if (SDL_GetQueuedAudioSize(gWin.audio) / 4 > Uint32(kMaxQueuedFrames)) return;
-    SDL_QueueAudio(gWin.audio, frames, Uint32(count) * 4);
+    const int volume = gWin.volume.load();
+    if (volume >= 100) {
+        SDL_QueueAudio(gWin.audio, frames, Uint32(count) * 4);
+        return;
+    }
+    std::vector<int16_t> scaled(frames, frames + size_t(count) * 2);
+    for (int16_t& sample : scaled) sample = int16_t(sample * volume / 100);
+    SDL_QueueAudio(gWin.audio, scaled.data(), Uint32(count) * 4);
 }
 
 int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
@@ -270,7 +372,7 @@ void ReadKeys() {
     const Uint8* state = SDL_GetKeyboardState(&count);
     uint32_t raw = 0;
     for (int code = 0; code < count; code++)
-        if (state[code]) raw |= KeyButton(SDL_Scancode(code));
+        if (state[code]) raw |= KeyButton(gWin.bindings, SDL_Scancode(code));
     UpdateKeys(gWin.held, raw);
 }
 
@@ -348,26 +450,101 @@ void SaveScreenshot() {
 }
 
 void ToggleFullscreen() {
+    if (!gWin.fullscreen) SDL_GetWindowSize(gWin.window, &gWin.windowedWidth, &gWin.windowedHeight);
     gWin.fullscreen = !gWin.fullscreen;
+    gWin.now.fullscreen = gWin.fullscreen;
     SDL_SetWindowFullscreen(gWin.window, gWin.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager nobody gives the window its old size back.
+    if (!gWin.fullscreen) SDL_SetWindowSize(gWin.window, gWin.windowedWidth, gWin.windowedHeight);
     SDL_ShowCursor(gWin.fullscreen ? SDL_DISABLE : SDL_ENABLE);
     gWin.redraw = true;
 }
 
+// M, minus, plus: the sound of the window, said as a message.
+void SetVolume(int volume, bool mute) {
+    gWin.now.volume = std::clamp(volume, 0, 100);
+    gWin.now.mute = mute;
+    gWin.volume = mute ? 0 : gWin.now.volume;
+    if (mute) Report("sound", "muted (M: sound on)");
+    else Report("sound", "volume %d%%", gWin.now.volume);
+}
+
+// The window lost or took back the keyboard focus: the console holds or goes on, with
+// its sound where it stood.
+void HoldForFocus(bool hold) {
+    if (hold && !gWin.now.pauseOnFocusLoss) return;
+    if (hold == gWin.clockHeld) return;
+    gWin.clockHeld = hold;
+    HoldClock(hold);
+    if (gWin.audio) SDL_PauseAudioDevice(gWin.audio, hold ? 1 : 0);
+    gWin.redraw = true;
+}
+
+// Ctrl+R, or R in the leave dialog: the game starts afresh.
+void Reset() {
+    CloseDialog();
+    gWin.help = false;
+    leave::RequestReset();
+}
+
+std::vector<std::string> HelpLines() {
+    auto line = [](const char* what, uint32_t button) {
+        std::string text = what;
+        text.resize(10, ' ');
+        return text + LayoutNames(BindingOf(button));
+    };
+    std::string dpad = LayoutNames(BindingOf(PSP_CTRL_UP)) + " " + LayoutNames(BindingOf(PSP_CTRL_DOWN)) + " " +
+                       LayoutNames(BindingOf(PSP_CTRL_LEFT)) + " " + LayoutNames(BindingOf(PSP_CTRL_RIGHT));
+    return {
+        "Keys",
+        std::string("D-pad     ") + dpad,
+        line("Cross", PSP_CTRL_CROSS),
+        line("Circle", PSP_CTRL_CIRCLE),
+        line("Square", PSP_CTRL_SQUARE),
+        line("Triangle", PSP_CTRL_TRIANGLE),
+        line("Start", PSP_CTRL_START),
+        line("Select", PSP_CTRL_SELECT),
+        line("L, R", PSP_CTRL_LTRIGGER) + ", " + LayoutNames(BindingOf(PSP_CTRL_RTRIGGER)),
+        "",
+        "Esc: quit   Ctrl+R: play again   F1: this help",
+        "F11: full screen   F12: screenshot",
+        "M: mute   -/+: volume",
+        "Keys and more are set in the settings file:",
+        "  " + (gWin.settingsPath.empty() ? std::string("(no home folder)") : gWin.settingsPath),
+    };
+}
+
 void OnKeyDown(const SDL_KeyboardEvent& key) {
-    if (key.repeat) return;
     SDL_Scancode code = key.keysym.scancode;
+    bool volumeKey = code == SDL_SCANCODE_MINUS || code == SDL_SCANCODE_KP_MINUS || code == SDL_SCANCODE_EQUALS ||
+                     code == SDL_SCANCODE_KP_PLUS;
+    if (key.repeat && !volumeKey) return;
     bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    // The window's own keys, unless the player bound them to a console button.
+    bool free = KeyButton(gWin.bindings, code) == 0;
     if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
         ToggleFullscreen();
         if (enter) gWin.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
         SaveScreenshot();
+    } else if (code == SDL_SCANCODE_R && (ctrl || gWin.dialog)) {
+        Reset();
     } else if (gWin.dialog) {
         if (enter) ConfirmLeave();
         if (code == SDL_SCANCODE_ESCAPE) CloseDialog();
+    } else if (code == SDL_SCANCODE_F1 || (gWin.help && code == SDL_SCANCODE_ESCAPE)) {
+        gWin.help = !gWin.help;
+        if (!gWin.help) SwallowAll(gWin.held);
+        gWin.redraw = true;
     } else if (code == SDL_SCANCODE_ESCAPE) {
         OpenDialog();
+    } else if (free && code == SDL_SCANCODE_M) {
+        SetVolume(gWin.now.volume, !gWin.now.mute);
+    } else if (free && volumeKey) {
+        int step = (code == SDL_SCANCODE_MINUS || code == SDL_SCANCODE_KP_MINUS) ? -settings::kVolumeStep
+                                                                                 : settings::kVolumeStep;
+        SetVolume(gWin.now.volume + step, false);
     }
 }
 
@@ -378,9 +555,14 @@ void OnPadButtonDown(SDL_GameControllerButton button) {
     } else if (button == SDL_CONTROLLER_BUTTON_GUIDE) {
         OpenDialog();
     }
+    if (gWin.dialog && button == SDL_CONTROLLER_BUTTON_Y) Reset();
 }
 
 void HandleEvent(const SDL_Event& event) {
+    if (event.type == gWin.messageEvent) {
+        gWin.redraw = true;
+        return;
+    }
     if (event.type == gWin.wakeEvent) {
         gWin.wakePending = false;
         std::lock_guard<std::mutex> lock(gStage.mutex);
@@ -421,6 +603,8 @@ void HandleEvent(const SDL_Event& event) {
             PublishButtons();
             break;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HoldForFocus(true);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) HoldForFocus(false);
             gWin.redraw = true;
             break;
         default:
@@ -428,11 +612,20 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// The game's picture with what the window has to say over it.
 void Render() {
     const uint32_t* picture = gWin.shown;
-    if (gWin.dialog) {
+    std::vector<std::string> lines = messages::Current();
+    bool asleep = gWin.asleepNoted.load();
+    if (gWin.dialog || gWin.help || gWin.clockHeld || asleep || !lines.empty()) {
         std::memcpy(gWin.composed, gWin.shown, sizeof gWin.composed);
-        DrawLeaveDialog(gWin.composed);
+        if (asleep && !gWin.dialog && !gWin.help)
+            DrawPanel(gWin.composed, {"The game has ended", "Ctrl+R: play again   Esc: quit"}, Place::Top, false);
+        if (gWin.clockHeld && !gWin.dialog && !gWin.help)
+            DrawPanel(gWin.composed, {"Paused", "The game goes on when the window has the focus"}, Place::Center, true);
+        if (gWin.dialog) DrawLeaveDialog(gWin.composed, true);
+        if (gWin.help) DrawPanel(gWin.composed, HelpLines(), Place::Center, true);
+        DrawMessages(gWin.composed, lines);
         picture = gWin.composed;
     }
     SDL_UpdateTexture(gWin.texture, nullptr, picture, kPictureWidth * 4);
@@ -450,7 +643,17 @@ void WindowRun() {
     std::thread watchdog(leave::WatchUntilEnded);
     while (!Ended()) {
         SDL_Event event;
-        if (SDL_WaitEvent(&event)) {
+        // Waits for an event, or until the oldest message on show is to go.
+        auto expiry = messages::NextExpiry();
+        bool got;
+        if (expiry == messages::Clock::time_point::max()) {
+            got = SDL_WaitEvent(&event);
+        } else {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(expiry - messages::Clock::now()).count();
+            got = SDL_WaitEventTimeout(&event, int(std::clamp<long long>(left, 1, 60000)));
+            if (!got) gWin.redraw = true;
+        }
+        if (got) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
         }

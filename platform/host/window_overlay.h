@@ -1,21 +1,42 @@
-// The console's leave dialog, drawn by the platform over the game's picture: the
-// picture dimmed and a small box asking whether to quit. Pure drawing on a packed
-// 480 x 272 picture of 0xAABBGGRR pixels with the debug screen's font.
+// What the platform draws over the game's picture: the leave dialog (the picture dimmed
+// and a small box asking whether to quit), boxes of text (the keys, what to do once the
+// game has ended, the first start's hint) and the recent messages along the bottom.
+// Pure drawing on a packed 480 x 272 picture of 0xAABBGGRR pixels with the debug
+// screen's 8 x 8 font.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace console::window {
 
 constexpr int kPictureWidth = 480;
 constexpr int kPictureHeight = 272;
+// Characters on one line of the picture, margins kept.
+constexpr int kColumns = 58;
 
-// Where the dialog's box lies on the picture.
+// Where a box lies on the picture.
 struct Box {
     int x, y, width, height;
 };
-Box LeaveDialogBox();
 
-// Dims the picture and draws the dialog over it.
-void DrawLeaveDialog(uint32_t* picture);
+enum class Place { Center, Top };
+
+// The box DrawPanel draws for these lines.
+Box PanelBox(const std::vector<std::string>& lines, Place place);
+// A framed box with the lines, the first a title (centred); dims the picture first if
+// asked. Lines longer than kColumns are cut.
+void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place place, bool dim);
+
+// The leave dialog's lines; with `reset`, R plays again.
+std::vector<std::string> LeaveDialogLines(bool reset);
+// Dims the picture and draws the leave dialog over it.
+void DrawLeaveDialog(uint32_t* picture, bool reset = false);
+
+// The messages, oldest first, each on a dark strip along the bottom of the picture,
+// long ones wrapped onto further lines.
+void DrawMessages(uint32_t* picture, const std::vector<std::string>& messages);
+// A message cut into lines of at most kColumns characters, at spaces where it can be.
+std::vector<std::string> Wrap(const std::string& message);
 
 }  // namespace console::window

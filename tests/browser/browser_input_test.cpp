@@ -33,7 +33,7 @@ TEST(BrowserKeys, AreTheWindowsKeys) {
     uint32_t all = 0;
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(console::browser::KeyButton(c.code), console::window::KeyButton(c.scancode));
+        EXPECT_EQ(console::browser::KeyButton(c.code), console::window::KeyButton(console::window::DefaultBindings(), c.scancode));
         all |= console::browser::KeyButton(c.code);
     }
     const uint32_t everyButton = PSP_CTRL_UP | PSP_CTRL_DOWN | PSP_CTRL_LEFT | PSP_CTRL_RIGHT | PSP_CTRL_CROSS |

@@ -6,7 +6,10 @@
 // processor with no platform call that draws: the window must still show it. Given
 // "stuck PATH" (after "callback", if any), once it has reported its buttons it opens PATH with
 // a plain host call and stays there (a named pipe nobody writes: the console's thread
-// stuck in host I/O, as on a hung network file system).
+// stuck in host I/O, as on a hung network file system). Given "sleep" (anywhere), the
+// first CROSS after the bars turned puts its main thread to sleep for good, as the game
+// does once won; given "missing", it opens a file that is not there, as a game whose
+// picture is missing does.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include "pspctrl.h"
 #include "pspdebug.h"
 #include "pspge.h"
+#include "assetfile.h"
 #include "pspkernel.h"
 
 PSP_MODULE_INFO("WindowProbe", 0, 1, 1);
@@ -59,11 +63,24 @@ int PspUserMain(int argc, char* argv[]) {
         next++;
     }
     const char* stuckOn = argc > next + 1 && std::strcmp(argv[next], "stuck") == 0 ? argv[next + 1] : nullptr;
+    bool sleeps = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "sleep") == 0) sleeps = true;
+        if (std::strcmp(argv[i], "missing") == 0 && !OpenAssetFile("missing-picture.png")) {
+            std::printf("missing\n");
+            std::fflush(stdout);
+        }
+    }
     SceCtrlData pad{};
     unsigned int last = ~0u;
     bool turned = false;
     for (;;) {
         sceCtrlReadBufferPositive(&pad, 1);
+        if ((pad.Buttons & PSP_CTRL_CROSS) && turned && sleeps && last == 0) {
+            std::printf("asleep\n");
+            std::fflush(stdout);
+            sceKernelSleepThread();
+        }
         if ((pad.Buttons & PSP_CTRL_CROSS) && !turned) {
             DrawBars(1);
             turned = true;

@@ -130,10 +130,12 @@ struct Launched {
     fs::path dir;
     int status = -1;  // exit status once it has ended; -2 killed
 
+    // The player has seen the first start's hint: its message would hide the picture.
     Launched() {
         char pattern[] = "/tmp/tw-window-XXXXXX";
         if (mkdtemp(pattern)) dir = pattern;
         fs::create_directory(dir / "home");
+        WriteSettings("hint_shown = true\n");
     }
     ~Launched() {
         if (pid > 0) {
@@ -143,6 +145,11 @@ struct Launched {
         if (!dir.empty() && !getenv("TW_KEEP_TEST_FILES")) fs::remove_all(dir);
     }
 
+    fs::path SettingsFile() const { return dir / "home" / ".config" / "tumblerwerk" / "settings.ini"; }
+    void WriteSettings(const std::string& text) const {
+        fs::create_directories(SettingsFile().parent_path());
+        std::ofstream(SettingsFile()) << text;
+    }
     std::string Out() const { return ReadFile(dir / "out"); }
     std::string Err() const { return ReadFile(dir / "err"); }
     fs::path Frames() const { return dir / "frames"; }
@@ -161,6 +168,7 @@ struct Launched {
         if (pid == 0) {
             setenv("HOME", (dir / "home").c_str(), 1);
             unsetenv("XDG_PICTURES_DIR");
+            unsetenv("XDG_CONFIG_HOME");
             for (const std::string& e : env) {
                 size_t eq = e.find('=');
                 if (eq == std::string::npos) unsetenv(e.c_str());
@@ -659,6 +667,104 @@ TEST_P(Sound, WithOrWithoutADeviceTheGameRuns) {
 INSTANTIATE_TEST_SUITE_P(Drivers, Sound,
                          testing::Values(AudioCase{"Device", "dummy", true}, AudioCase{"NoDevice", "no-such-driver", false}),
                          [](const testing::TestParamInfo<AudioCase>& p) { return std::string(p.param.name); });
+
+//----------------------------------------------------------------------------------
+// Playing again: Ctrl+R, or R in the leave dialog, starts the game afresh (the same
+// program runs again); once the game's main thread sleeps for good the window says how.
+
+// True when the window's rows [top, bottom) are the picture's.
+bool SameRows(const Picture& shot, const Picture& picture, int top, int bottom) {
+    if (shot.width != picture.width || shot.height != picture.height) return false;
+    return std::equal(shot.pixels.begin() + long(top) * shot.width, shot.pixels.begin() + long(bottom) * shot.width,
+                      picture.pixels.begin() + long(top) * picture.width);
+}
+
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00;  // the first bar, before and after it turns
+constexpr int kBarX = 60, kBarY = 230;
+
+uint32_t BarColor(const Launched& run) {
+    Picture shot = WindowPicture(run);
+    return shot.width == 480 && shot.height == 272 ? shot.pixels[size_t(kBarY) * 480 + kBarX] : 0;
+}
+
+struct ResetCase {
+    const char* name;
+    std::vector<std::string> keys;  // as xdotool names them, pressed in turn
+};
+
+void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
+
+class Reset : public Probe, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
+    ASSERT_NO_FATAL_FAILURE(Launch({"sleep"}));
+    ASSERT_TRUE(Press("z", kCross));
+    ASSERT_TRUE(WaitFor([&] { return BarColor(run) == kGreen; })) << "the bars did not turn";
+    // Held until the game has seen it: a tap may fall between two vertical blanks.
+    Key("keydown", "z");
+    ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "asleep\n"); }));
+    Key("keyup", "z");
+    // The notice at the top; the rest of the picture as the game left it.
+    Picture turned;
+    ASSERT_TRUE(ReadPng(NewestFrames(run.Frames(), 1).front(), &turned));
+    Picture shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot = WindowPicture(run);
+        return !SameRows(shot, turned, 0, 40) && SameRows(shot, turned, 100, 272);
+    })) << "no notice over the picture";
+    for (const std::string& key : GetParam().keys) {
+        if (key == "Escape") {
+            Key("key", key);
+            ASSERT_TRUE(WaitFor([&] { return !SameRows(WindowPicture(run), turned, 100, 272); })) << "no dialog";
+        } else {
+            Key("key", key);
+        }
+    }
+    // The game starts again from its first picture, in a new window.
+    EXPECT_TRUE(WaitFor([&] { return BarColor(run) == kRed; })) << "the game did not start afresh\n" << run.Err();
+    ASSERT_TRUE(Focus());
+    size_t before = Reports(run).size();
+    Key("keydown", "x");
+    EXPECT_TRUE(WaitForReport(kCircle, before)) << "the game plays again";
+    Key("keyup", "x");
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Reset,
+                         testing::Values(ResetCase{"ControlR", {"ctrl+r"}}, ResetCase{"DialogR", {"Escape", "r"}}),
+                         [](const testing::TestParamInfo<ResetCase>& p) { return std::string(p.param.name); });
+
+//----------------------------------------------------------------------------------
+// Messages: what the platform reports shows over the picture as well as on standard
+// error; a file the game cannot find names the folder it was looked for in.
+
+// The message strip's text colour (0xAABBGGRR as the window draws it).
+constexpr uint32_t kMessageText = 0xFF80E0FF;
+
+size_t Count(const Picture& p, uint32_t color, int top, int bottom) {
+    return size_t(std::count(p.pixels.begin() + long(top) * p.width, p.pixels.begin() + long(bottom) * p.width, color));
+}
+
+TEST_F(WindowTest, AMissingFileIsShownWithItsFolder) {
+    Launched run;
+    run.WriteSettings("hint_shown = true\nmessage_seconds = 600\n");
+    run.Start(TW_PROBE, {"--scale", "1", "--frames", run.Frames(), "missing"}, kQuietDevices);
+    ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "missing\n"); })) << run.Err();
+    // The folder it was looked for in: the program's working folder, named in full.
+    const std::string said = "files: missing-picture.png not found in ";
+    std::string folder;
+    for (const std::string& line : Lines(run.Err()))
+        if (line.rfind(said, 0) == 0) folder = line.substr(said.size());
+    EXPECT_TRUE(!folder.empty() && folder[0] == '/' && fs::is_directory(folder)) << run.Err();
+    Picture shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot = WindowPicture(run);
+        return shot.width == 480 && Count(shot, kMessageText, 200, 272) > 100 && Count(shot, kMessageText, 0, 200) == 0;
+    })) << "no message at the bottom of the window";
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
 
 //----------------------------------------------------------------------------------
 // No display at all: one line that points to --headless, and exit status 1.

@@ -1,0 +1,144 @@
+// Reading and writing the settings file; the file is written under a scratch name and
+// renamed once whole (capture.h), so a crash never leaves half a file.
+#include "settings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "capture.h"
+#include "console.h"
+
+namespace console::settings {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool ParseBool(const std::string& value, bool* out) {
+    if (value == "true" || value == "yes" || value == "on" || value == "1") *out = true;
+    else if (value == "false" || value == "no" || value == "off" || value == "0") *out = false;
+    else return false;
+    return true;
+}
+
+bool ParseInt(const std::string& value, int low, int high, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(value.c_str(), &end, 10);
+    if (errno || value.empty() || *end || v < low || v > high) return false;
+    *out = int(v);
+    return true;
+}
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir == '/') return user->pw_dir;
+    return "";
+}
+
+}  // namespace
+
+std::string Path() {
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;  // relative: ignored
+    else if (std::string home = HomeFolder(); !home.empty()) config = home + "/.config";
+    return config.empty() ? "" : config + "/tumblerwerk/settings.ini";
+}
+
+bool Parse(const std::string& text, Settings* settings, std::string* error) {
+    Settings result;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        number++;
+        std::string line = Trimmed(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        auto fail = [&](const std::string& what) {
+            *error = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) return fail("expected \"name = value\", not \"" + line + "\"");
+        std::string name = Trimmed(line.substr(0, eq));
+        std::string value = Trimmed(line.substr(eq + 1));
+        bool ok = true;
+        if (name == "scale") ok = ParseInt(value, 0, 64, &result.scale);
+        else if (name == "fullscreen") ok = ParseBool(value, &result.fullscreen);
+        else if (name == "volume") ok = ParseInt(value, 0, 100, &result.volume);
+        else if (name == "mute") ok = ParseBool(value, &result.mute);
+        else if (name == "pause_on_focus_loss") ok = ParseBool(value, &result.pauseOnFocusLoss);
+        else if (name == "hint_shown") ok = ParseBool(value, &result.hintShown);
+        else if (name == "message_seconds") ok = ParseInt(value, 1, 3600, &result.messageSeconds);
+        else if (name.rfind("key.", 0) == 0 && name.size() > 4 && !value.empty()) result.keys[name.substr(4)] = value;
+        else return fail("unknown setting \"" + name + "\"");
+        if (!ok) return fail("bad value \"" + value + "\" for " + name);
+    }
+    *settings = result;
+    return true;
+}
+
+std::string Format(const Settings& s) {
+    std::ostringstream out;
+    out << "# Tumblerwerk's window settings, written when the game ends.\n"
+        << "# scale: the window's size in multiples of 480 x 272 (0: the largest that fits).\n"
+        << "# key.BUTTON = KEY, KEY...: the keys of a console button (SDL's key names, by position).\n"
+        << "scale = " << s.scale << "\n"
+        << "fullscreen = " << Bool(s.fullscreen) << "\n"
+        << "volume = " << s.volume << "\n"
+        << "mute = " << Bool(s.mute) << "\n"
+        << "pause_on_focus_loss = " << Bool(s.pauseOnFocusLoss) << "\n"
+        << "hint_shown = " << Bool(s.hintShown) << "\n"
+        << "message_seconds = " << s.messageSeconds << "\n";
+    for (const auto& [button, keys] : s.keys) out << "key." << button << " = " << keys << "\n";
+    return out.str();
+}
+
+Found Load(const std::string& path, Settings* settings) {
+    *settings = Settings();
+    if (path.empty()) return Found::Missing;
+    std::error_code code;
+    if (!std::filesystem::exists(path, code) && !code) return Found::Missing;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || !std::filesystem::is_regular_file(path, code)) {
+        Report("settings", "cannot read %s: using the defaults", path.c_str());
+        return Found::Broken;
+    }
+    std::string error;
+    if (!Parse(text.str(), settings, &error)) {
+        *settings = Settings();
+        Report("settings", "%s %s; using the defaults (the file is left as it is)", path.c_str(), error.c_str());
+        return Found::Broken;
+    }
+    return Found::Read;
+}
+
+bool Save(const std::string& path, const Settings& settings) {
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
+    std::string text = Format(settings);
+    std::string error;
+    if (code || !capture::WriteWhole(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
+        Report("settings", "cannot save %s: %s", path.c_str(), code ? code.message().c_str() : error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace console::settings

@@ -1,0 +1,42 @@
+// The player's settings of the window: $XDG_CONFIG_HOME/tumblerwerk/settings.ini (else
+// ~/.config/tumblerwerk/settings.ini), lines "name = value", "#" or ";" starting a
+// comment. Read at the window's opening, written whole on exit when something changed.
+// A file that cannot be read as settings gives one line and the defaults, and is left
+// as it is for the player to mend.
+#pragma once
+#include <map>
+#include <string>
+
+namespace console::settings {
+
+struct Settings {
+    int scale = 0;            // window size in multiples of 480 x 272; 0: the largest that fits
+    bool fullscreen = false;
+    int volume = 100;         // per cent
+    bool mute = false;
+    bool pauseOnFocusLoss = true;
+    bool hintShown = false;   // the first start's hint has been shown
+    int messageSeconds = 4;   // how long a message stays over the picture
+    std::map<std::string, std::string> keys;  // button name to key names ("CROSS" -> "Z, Space")
+    bool operator==(const Settings&) const = default;
+};
+
+constexpr int kVolumeStep = 10;
+
+// The settings file's path; empty when there is no home folder to hold it.
+std::string Path();
+// Parses the text of a settings file; false with "line N: what is wrong" in *error.
+bool Parse(const std::string& text, Settings* settings, std::string* error);
+// The text of a settings file holding these settings.
+std::string Format(const Settings& settings);
+
+// What Load found.
+enum class Found { Missing, Read, Broken };
+// Reads the file at path into *settings (left at the defaults unless Read); a broken or
+// unreadable file is reported in one line naming it.
+Found Load(const std::string& path, Settings* settings);
+// Writes the settings whole to path, making its folder if need be; false with the
+// reason reported in one line.
+bool Save(const std::string& path, const Settings& settings);
+
+}  // namespace console::settings
