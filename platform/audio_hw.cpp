@@ -44,9 +44,21 @@ struct Channel {
     kernel::WaitQueue writers;
 };
 
+// A channel that falls silent mid-wave (its blocks run out, or it is released while it
+// plays) fades from its last value to zero over a few milliseconds instead of jumping
+// there, which the ear hears as a click.
+constexpr int kFadeFrames = kAudioRate * 5 / 1000;  // 5 ms
+
+struct Tail {
+    int32_t last[2] = {};  // the channel's last contribution to the mix, left and right
+    int32_t from[2] = {};  // where the fade started
+    int remaining = 0;     // frames of the fade still to mix
+};
+
 struct Hardware {
     const Backend* backend = nullptr;
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
+    Tail tails[PSP_AUDIO_CHANNEL_MAX];  // kept when a channel is released
     int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
     bool periodValid = false;
     Ticks periodStart = 0;
@@ -56,10 +68,31 @@ Hardware gHw;
 
 // Mixes the next period from every channel's blocks, taking queued blocks as the
 // playing ones run out (which lets their writers go on).
+// Mixes a channel's fade into frames [f, kAudioPeriodFrames) of sum, starting one when
+// the channel has just fallen silent.
+void MixFade(Tail& tail, int32_t* sum, int f) {
+    if (f >= kAudioPeriodFrames) return;
+    if (tail.remaining == 0 && (tail.last[0] != 0 || tail.last[1] != 0)) {
+        tail.from[0] = tail.last[0];
+        tail.from[1] = tail.last[1];
+        tail.last[0] = tail.last[1] = 0;
+        tail.remaining = kFadeFrames;
+    }
+    for (; f < kAudioPeriodFrames && tail.remaining > 0; f++, tail.remaining--) {
+        sum[f * 2] += tail.from[0] * tail.remaining / (kFadeFrames + 1);
+        sum[f * 2 + 1] += tail.from[1] * tail.remaining / (kFadeFrames + 1);
+    }
+}
+
 void MixPeriod(int16_t* out) {
     int32_t sum[kAudioPeriodFrames * 2] = {};
-    for (Channel& ch : gHw.channels) {
-        if (!ch.reserved) continue;
+    for (int c = 0; c < PSP_AUDIO_CHANNEL_MAX; c++) {
+        Channel& ch = gHw.channels[c];
+        Tail& tail = gHw.tails[c];
+        if (!ch.reserved) {
+            MixFade(tail, sum, 0);
+            continue;
+        }
         int f = 0;
         while (f < kAudioPeriodFrames) {
             if (ch.position >= ch.playing.frames) {
@@ -78,9 +111,15 @@ void MixPeriod(int16_t* out) {
                 sum[(f + i) * 2] += (src[i * 2] * vl) >> 15;
                 sum[(f + i) * 2 + 1] += (src[i * 2 + 1] * vr) >> 15;
             }
+            if (n > 0) {
+                tail.last[0] = (src[(n - 1) * 2] * vl) >> 15;
+                tail.last[1] = (src[(n - 1) * 2 + 1] * vr) >> 15;
+                tail.remaining = 0;  // playing again: any fade is over
+            }
             f += n;
             ch.position += n;
         }
+        MixFade(tail, sum, f);
     }
     for (int i = 0; i < kAudioPeriodFrames * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
 }
@@ -98,6 +137,7 @@ namespace audiohw {
 void Boot(const Options& options, const Backend* backend) {
     (void)options;
     for (Channel& ch : gHw.channels) ch = Channel();
+    for (Tail& tail : gHw.tails) tail = Tail();
     gHw.backend = backend;
     gHw.periodValid = false;
     gHw.periodStart = 0;

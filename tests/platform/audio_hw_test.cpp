@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -22,6 +23,30 @@ std::vector<int16_t> ReadWav(const std::string& path, uint32_t* dataBytes) {
     std::vector<int16_t> samples((bytes.size() - 44) / 2);
     std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     return samples;
+}
+
+// From frame `start` on, both sides of s move to zero over at most 220 frames in steps
+// of at most a 220th of `from` (the sum the channels fade from, before saturation),
+// never away from it, and stay there.
+void ExpectFadeTail(const std::vector<int16_t>& s, size_t start, int from) {
+    constexpr size_t kFade = 220;
+    ASSERT_LT(start * 2 + 1, s.size()) << "the capture ends before the fade";
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        int previous = s[(start - 1) * 2 + side];
+        const int step = from / int(kFade) + 2;
+        for (size_t f = start; f * 2 + side < s.size(); f++) {
+            int v = s[f * 2 + side];
+            if (f >= start + kFade) {
+                ASSERT_EQ(v, 0) << "still sounding at frame " << f;
+                continue;
+            }
+            ASSERT_LE(std::abs(v), std::abs(previous)) << "louder again at frame " << f;
+            ASSERT_LE(std::abs(previous - v), step) << "a jump at frame " << f;
+            ASSERT_TRUE(v == 0 || (v > 0) == (previous > 0)) << "crossed zero at frame " << f;
+            previous = v;
+        }
+    }
 }
 
 TEST(AudioHardware, ReservesEightChannelsAndRefusesBadRequests) {
@@ -89,16 +114,68 @@ TEST(AudioHardware, MixesChannelsAtTheirVolumesWithSaturationPacedByTheClock) {
     std::vector<int16_t> s = ReadWav(options.audioOutPath, &dataBytes);
     EXPECT_EQ(dataBytes, s.size() * 2);
     // The run lasted the 30 blanks after the last queue plus the rest: the WAV covers it
-    // sample for sample.
+    // sample for sample. The ten blocks mix exactly; then the channels, fallen silent,
+    // fade to nothing (FadeTail below).
+    size_t first = 0;
+    while (first + 1 < s.size() && s[first] == 0 && s[first + 1] == 0) first += 2;
     size_t loudFrames = 0;
-    for (size_t f = 0; f + 1 < s.size(); f += 2) {
-        if (s[f] == 0 && s[f + 1] == 0) continue;
+    for (size_t f = first; f + 1 < s.size() && loudFrames < 10u * 1024u; f += 2) {
         EXPECT_EQ(s[f], 32767) << "30000 + 10000 saturates, at frame " << f / 2;
         EXPECT_EQ(s[f + 1], -30000 + 5000) << "right: -30000 + 10000 at half volume";
         loudFrames++;
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(loudFrames, 10u * 1024u);
+    ExpectFadeTail(s, first / 2 + loudFrames, 40000);
 }
+
+// A channel that falls silent mid-wave, by running out of blocks or by being released
+// while it plays, fades out over 5 ms (220 frames) instead of jumping to zero: each
+// frame nearer zero than the one before, the first step no larger than a 220th of the
+// way, and silence after.
+struct FadeCase {
+    const char* name;
+    bool release;  // released right after its last block is taken, mid-play
+};
+
+int gFadeRelease = 0;
+
+// Blocks of two periods: the hardware mixes a period ahead, so a release as the last
+// block starts cuts its second half.
+int FadeFeeder(SceSize, void*) {
+    int channel = sceAudioChReserve(-1, 2048, 0);
+    std::vector<int16_t> block(4096, 20000);
+    for (int n = 0; n < 3; n++) sceAudioOutputPannedBlocking(channel, 0x8000, 0x8000, block.data());
+    if (gFadeRelease) sceAudioChRelease(channel);  // the last block is still playing
+    return 0;
+}
+
+class Fade : public testing::TestWithParam<FadeCase> {};
+
+TEST_P(Fade, AChannelFallingSilentFadesOutInsteadOfClicking) {
+    console::Options options;
+    options.audioOutPath = testing::TempDir() + "fade.wav";
+    gFadeRelease = GetParam().release;
+    console::RunOnConsole(
+        [&] {
+            SceUID id = sceKernelCreateThread("feeder", FadeFeeder, 18, 0x10000, 0, nullptr);
+            sceKernelStartThread(id, 0, nullptr);
+            for (int n = 0; n < 40; n++) sceDisplayWaitVblankStart();
+        },
+        options);
+    uint32_t dataBytes = 0;
+    std::vector<int16_t> s = ReadWav(options.audioOutPath, &dataBytes);
+    size_t first = 0;
+    while (first + 1 < s.size() && s[first] == 0) first += 2;
+    size_t f = first;
+    while (f + 1 < s.size() && s[f] == 20000 && s[f + 1] == 20000) f += 2;
+    size_t played = (f - first) / 2;
+    // Released, the last block is cut after its first period; run dry, all three play whole.
+    EXPECT_EQ(played, GetParam().release ? 5u * 1024u : 6u * 1024u);
+    ExpectFadeTail(s, f / 2, 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Fade, testing::Values(FadeCase{"RunDry", false}, FadeCase{"Released", true}),
+                         [](const testing::TestParamInfo<FadeCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
