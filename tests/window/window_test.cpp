@@ -767,6 +767,120 @@ TEST_F(WindowTest, AMissingFileIsShownWithItsFolder) {
 }
 
 //----------------------------------------------------------------------------------
+// The settings file: read at the start (the command line wins for the run), written
+// whole on exit when something changed, left alone when broken. The sound keys say
+// what they did.
+
+struct SettingsCase {
+    const char* name;
+    const char* file;          // the settings file before the run
+    std::vector<std::string> args;
+    int windowWidth;           // the window's width as opened
+    const char* complaint;     // the one "settings:" line expected, or ""
+    const char* savedVolume;   // "volume = ..." after the run; null: the file is as it was
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
+
+class Settings : public Probe, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(Settings, AreReadKeptAndSavedOnExit) {
+    const SettingsCase& c = GetParam();
+    run.WriteSettings(c.file);
+    std::vector<std::string> args = {"--frames", run.Frames()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    run.Start(TW_PROBE, args, kQuietDevices);
+    ASSERT_TRUE(WaitFor([&] { return !WindowId().empty() && Size(WindowId()).first == c.windowWidth; }))
+        << "the window is " << Size(WindowId()).first << " wide\n" << run.Err();
+    ASSERT_TRUE(Focus());
+    Key("key", "m");
+    ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "sound: muted (M: sound on)\n"); })) << run.Err();
+    Key("key", "minus");
+    ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "sound: volume "); })) << run.Err();
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    std::vector<std::string> complaints;
+    for (const std::string& line : Lines(run.Err()))
+        if (line.rfind("settings:", 0) == 0) complaints.push_back(line);
+    if (*c.complaint) {
+        ASSERT_EQ(complaints.size(), 1u) << run.Err();
+        EXPECT_TRUE(Contains(complaints[0], c.complaint)) << complaints[0];
+    } else {
+        EXPECT_TRUE(complaints.empty()) << run.Err();
+    }
+    std::string saved = ReadFile(run.SettingsFile());
+    if (c.savedVolume) {
+        EXPECT_TRUE(Contains(saved, std::string("\n") + c.savedVolume + "\n")) << saved;
+        EXPECT_TRUE(Contains(saved, "\nmute = false\n")) << "minus after M: sound on again\n" << saved;
+        EXPECT_TRUE(Contains(saved, "\nscale = 2\n")) << "the command line's scale is for its run only\n" << saved;
+    } else {
+        EXPECT_EQ(saved, c.file) << "a broken file is left as it is";
+    }
+    for (const auto& entry : fs::directory_iterator(run.SettingsFile().parent_path()))
+        EXPECT_EQ(entry.path(), run.SettingsFile()) << "a scratch file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Settings,
+    testing::Values(SettingsCase{"Read", "hint_shown = true\nscale = 2\nvolume = 50\n", {}, 960, "", "volume = 40"},
+                    SettingsCase{"CommandLineWins", "hint_shown = true\nscale = 2\n", {"--scale", "1"}, 480, "",
+                                 "volume = 90"},
+                    SettingsCase{"Broken", "hint_shown = true\nvolume = loud\n", {"--scale", "1"}, 480,
+                                 "line 2: bad value \"loud\" for volume; using the defaults", nullptr},
+                    SettingsCase{"UnknownKey", "hint_shown = true\nkey.CROSS = NoSuchKey\n", {"--scale", "1"}, 480,
+                                 "no key \"NoSuchKey\" for CROSS", nullptr}),
+    [](const testing::TestParamInfo<SettingsCase>& p) { return std::string(p.param.name); });
+
+// A key bound in the settings file presses its button; the standard key no longer does.
+TEST_F(Probe, KeysBoundInTheSettingsFilePressTheirButtons) {
+    run.WriteSettings("hint_shown = true\nkey.CROSS = C, Space\n");
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_TRUE(Press("c", kCross));
+    EXPECT_TRUE(Press("space", kCross));
+    EXPECT_TRUE(Press("x", kCircle)) << "the other keys as they were";
+    size_t before = Reports(run).size();
+    Key("keydown", "z");
+    EXPECT_TRUE(WaitForBlanks(run.Frames(), 3));
+    Key("keyup", "z");
+    EXPECT_TRUE(Press("x", kCircle));
+    auto masks = Reports(run);
+    for (size_t i = before; i < masks.size(); i++) EXPECT_EQ(masks[i] & kCross, 0u) << "Z is no longer CROSS";
+}
+
+//----------------------------------------------------------------------------------
+// Focus: the console holds while another window has the keyboard, and goes on after.
+
+TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    if (!Have("xmessage")) GTEST_SKIP() << "xmessage is not installed";
+    FILE* other = popen("xmessage -name other 'another window' 2>/dev/null", "r");
+    ASSERT_NE(other, nullptr);
+    std::string otherId;
+    ASSERT_TRUE(WaitFor([&] {
+        auto ids = Lines(Capture("xdotool search --name '^other$|^xmessage$' 2>/dev/null"));
+        if (!ids.empty()) otherId = ids.front();
+        return !otherId.empty();
+    }));
+    std::system(("xdotool windowfocus " + otherId + " >/dev/null 2>&1").c_str());
+    // The window says so, dimmed, and no vertical blank comes while it is on show.
+    ASSERT_TRUE(WaitFor([&] {
+        Picture shot = WindowPicture(run);
+        return shot.width == 480 && !SameRows(shot, picture, 200, 272);
+    })) << "no pause shown";
+    size_t held = FramesWritten(run.Frames()).size();
+    EXPECT_FALSE(SameRows(WindowPicture(run), picture, 200, 272));
+    EXPECT_EQ(FramesWritten(run.Frames()).size(), held) << "the console went on without the focus";
+    ASSERT_TRUE(Focus());
+    EXPECT_TRUE(WaitForBlanks(run.Frames(), 3)) << "the console did not go on";
+    EXPECT_TRUE(WaitFor([&] { return WindowPicture(run) == picture; })) << "the pause is still shown";
+    EXPECT_TRUE(Press("z", kCross));
+    std::system(("xdotool windowkill " + otherId + " >/dev/null 2>&1").c_str());
+    pclose(other);
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+//----------------------------------------------------------------------------------
 // No display at all: one line that points to --headless, and exit status 1.
 
 TEST(NoDisplay, SaysToRunHeadlessAndExitsWithStatusOne) {
