@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace console::capture {
@@ -567,13 +569,55 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std:
     return true;
 }
 
-std::string ScreenshotFolder() {
-    for (const char* name : {"XDG_PICTURES_DIR", "HOME"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
+namespace {
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
     const passwd* user = getpwuid(getuid());
     return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "";
+}
+
+}  // namespace
+
+std::string PicturesFromUserDirs(const std::string& text, const std::string& home) {
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line.erase(0, first);
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0) continue;
+        size_t close = line.find('"', key.size());
+        if (close == std::string::npos) continue;
+        std::string value = line.substr(key.size(), close - key.size());
+        if (value.rfind("$HOME/", 0) == 0 && !home.empty()) value = home + value.substr(5);
+        else if (value == "$HOME" && !home.empty()) value = home;
+        else if (value.empty() || value[0] != '/') continue;  // only $HOME/... or absolute
+        while (value.size() > 1 && value.back() == '/') value.pop_back();
+        found = value;  // the last line for the name counts, as in a shell
+    }
+    return found;
+}
+
+std::string ScreenshotFolder() {
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) return pictures;
+    const std::string home = HomeFolder();
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;
+    else if (!home.empty()) config = home + "/.config";
+    if (!config.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs");
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        std::string folder = PicturesFromUserDirs(text.str(), home);
+        if (!folder.empty()) return folder;
+    }
+    return home;
 }
 
 namespace {

@@ -58,10 +58,14 @@ bool EncodePng(const uint32_t* pixels, int width, int height, int stride, std::v
 // and nothing left behind.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
-// The folder screenshots go to: $XDG_PICTURES_DIR, else $HOME, else the home folder the
-// user database gives; empty when there is none. Never the working folder: that is the
-// game's data folder, which an installed game does not own.
+// The folder screenshots go to: $XDG_PICTURES_DIR, else the pictures folder of the
+// desktop's user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config), else $HOME, else the home
+// folder the user database gives; empty when there is none. Never the working folder:
+// that is the game's data folder, which an installed game does not own.
 std::string ScreenshotFolder();
+// The pictures folder a user-dirs.dirs text names (XDG_PICTURES_DIR="$HOME/Pictures"
+// or an absolute path), $HOME replaced by home; empty when it names none.
+std::string PicturesFromUserDirs(const std::string& text, const std::string& home);
 // Saves a packed 480 x 272 picture in folder as the next free "tumblerwerk-NNNN.png"
 // (0001 to 9999), named only once it is whole; returns its path, or "" with the reason
 // ("PATH: reason") in *error and nothing left behind.

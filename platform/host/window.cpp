@@ -145,9 +145,29 @@ void SaveSettings() {
     }
 }
 
+// Which display SDL is to try. With no Wayland display named, SDL's Wayland driver is
+// not probed (the Wayland library would print a line of its own about XDG_RUNTIME_DIR
+// before ours); with no display named at all, none is tried.
+bool ChooseVideoDriver() {
+    auto named = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (named("SDL_VIDEODRIVER")) return true;  // the user's choice
+    if (named("WAYLAND_DISPLAY")) return true;
+    if (!named("DISPLAY")) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return true;
+}
+
 bool OpenVideo(const Options& options) {
+    if (!ChooseVideoDriver()) {
+        Report("display", "cannot open a window (%s); run with --headless", NoDisplayReason().c_str());
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
+        Report("display", "cannot open a window (%s: %s); run with --headless", NoDisplayReason().c_str(),
+               SDL_GetError());
         return false;
     }
     if (InvisibleVideoDriver()) {

@@ -896,4 +896,25 @@ TEST(NoDisplay, SaysToRunHeadlessAndExitsWithStatusOne) {
     EXPECT_TRUE(lines[0].ends_with("); run with --headless")) << lines[0];
 }
 
+// No display named, and none that answers: our line alone says so, no library's before it
+// (the Wayland library's complaint about XDG_RUNTIME_DIR, say).
+TEST(NoDisplay, OnlyOurLineSaysSo) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* reason;
+    } cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}, "(no display found)"},
+        {{"DISPLAY=:9999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}, "(cannot connect to the display :9999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Launched run;
+        run.Start(TW_GAME, {}, c.env);
+        EXPECT_EQ(run.Wait(), 1);
+        std::vector<std::string> lines = Lines(run.Err());
+        ASSERT_EQ(lines.size(), 1u) << run.Err();
+        EXPECT_EQ(lines[0].rfind(std::string("display: cannot open a window ") + c.reason, 0), 0u) << lines[0];
+    }
+}
+
 }  // namespace
