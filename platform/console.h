@@ -44,6 +44,7 @@ struct Options {
     std::string audioOutPath;   // the hardware's mixed output as a WAV file
     int scale = 0;              // window scale; 0: the largest that fits
     bool fullscreen = false;
+    std::string recordPath;     // the window's buttons written as a script at the end
 };
 
 //----------------------------------------------------------------------------------

@@ -88,6 +88,8 @@ void RequestReset() {
 
 bool ResetRequested() { return gReset.load(); }
 
+bool Requested() { return gRequests.load() > 0; }
+
 void WakeWatch() { sem_post(&gWake.sem); }
 
 // Waits for the first request, then for the console's end: if a second request comes

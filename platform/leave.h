@@ -19,6 +19,8 @@ bool Take();
 // Asks the console to leave as Request does, and the process to start the game afresh
 // once it has (the console's power cycle): the start-up runs itself again.
 void RequestReset();
+// True once a request to leave was made (in this process).
+bool Requested();
 // True once RequestReset was called.
 bool ResetRequested();
 

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  --audio-out FILE    write the mixed audio output as a 16-bit stereo 44100 Hz WAV\n"
     "  --scale N           window size, N times 480 x 272 (default: the largest that fits)\n"
     "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
+    "  --record FILE       write the buttons of a windowed game as a script for --script\n"
     "  --help, --version\n"
     "An option's value may also follow an equals sign (--scale=2). Exit status: 0 when the\n"
     "game is left through HOME or --max-frames ends the run; 1 when no window can be opened;\n"
@@ -145,6 +146,8 @@ int main(int argc, char* argv[]) {
             options.fullscreen = true;
         } else if (arg == "--script") {
             options.scriptPath = Absolute(next(), cwd);
+        } else if (arg == "--record") {
+            options.recordPath = Absolute(next(), cwd);
         } else if (arg == "--trace") {
             options.tracePath = Absolute(next(), cwd);
         } else if (arg == "--frames") {
@@ -161,6 +164,8 @@ int main(int argc, char* argv[]) {
             UsageError("unknown option", argv[i]);
         }
     }
+    if (!options.recordPath.empty() && options.headless)
+        UsageError("--record writes what is played in the window; drop", "--headless");
     if (!options.scriptPath.empty() && !options.headless)
         UsageError("--script drives a headless run; add", "--headless");
     // Read once, here: a script may come through a pipe (--script /dev/stdin).

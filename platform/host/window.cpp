@@ -19,6 +19,7 @@
 #include "leave.h"
 #include "messages.h"
 #include "pspctrl.h"
+#include "script.h"
 #include "settings.h"
 #include "window_input.h"
 #include "window_overlay.h"
@@ -83,6 +84,11 @@ struct Window {
     std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
     std::atomic<int> volume{100};     // per cent, 0 while muted
     std::atomic<uint32_t> buttons{0};
+
+    // --record: the buttons the console sampled, as script lines, written at the end.
+    std::string recordPath;
+    std::string recorded;   // touched at vertical blanks only (the processor), then at close
+    uint32_t lastRecorded = 0;
 };
 
 Stage gStage;
@@ -234,6 +240,7 @@ void OpenAudio() {
 }
 
 void WindowClose();
+void WriteRecording();
 
 // A message was posted (any thread): the event loop draws it.
 void WakeForMessage() {
@@ -266,6 +273,9 @@ bool WindowOpen(const Options& options) {
         return false;
     }
     LoadSettings();
+    gWin.recordPath = options.recordPath;
+    gWin.recorded.clear();
+    gWin.lastRecorded = 0;
     if (!OpenVideo(options)) {
         WindowClose();
         return false;
@@ -305,6 +315,7 @@ void WindowClose() {
             if (scale != gWin.openedScale) gWin.now.scale = scale;
         }
         SaveSettings();
+        WriteRecording();
     }
     gWin.open = false;
     if (gWin.audio) SDL_CloseAudioDevice(gWin.audio);
@@ -352,7 +363,29 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
     }
 }
 
-uint32_t WindowSample(uint64_t) { return gWin.dialog || gWin.help ? 0 : gWin.buttons.load(); }
+uint32_t WindowSample(uint64_t vblank) {
+    uint32_t buttons = gWin.dialog || gWin.help ? 0 : gWin.buttons.load();
+    if (!gWin.recordPath.empty() && buttons != gWin.lastRecorded) {
+        gWin.recorded += script::FormatLine(vblank, buttons);
+        gWin.lastRecorded = buttons;
+    }
+    return buttons;
+}
+
+// The recorded game as a script: the headless run of it shows the same frames at the
+// same vertical blanks. A game left through the window (dialog, close button, signal)
+// ends with HOME at the blank that took the leave.
+void WriteRecording() {
+    if (gWin.recordPath.empty()) return;
+    std::string text = "# Played in the window; run with --headless --script " + gWin.recordPath + "\n" +
+                       gWin.recorded;
+    if (Ended() && leave::Requested()) text += script::FormatLine(VblankCount(), PSP_CTRL_HOME);
+    std::string error;
+    if (!capture::WriteWhole(gWin.recordPath, std::vector<uint8_t>(text.begin(), text.end()), &error))
+        Report("record", "cannot write %s: %s", gWin.recordPath.c_str(), error.c_str());
+    else
+        Report("record", "wrote %s", gWin.recordPath.c_str());
+}
 
 // Plays a period at the player's volume (the console's own output, and so the
 // headless run's and the WAV capture's, is untouched).

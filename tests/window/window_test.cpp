@@ -401,8 +401,10 @@ INSTANTIATE_TEST_SUITE_P(Scales, RealGame, testing::Values(1, 2));
 class Probe : public WindowTest {
 protected:
     // Starts the probe at scale 1 and waits for its picture in the window.
-    void Launch(const std::vector<std::string>& gameArgs = {}, const std::vector<std::string>& env = {}) {
+    void Launch(const std::vector<std::string>& gameArgs = {}, const std::vector<std::string>& env = {},
+                const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {"--scale", "1", "--frames", run.Frames()};
+        args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
         std::vector<std::string> environment = kQuietDevices;
         environment.insert(environment.end(), env.begin(), env.end());
@@ -878,6 +880,50 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
     pclose(other);
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+//----------------------------------------------------------------------------------
+// --record: a game played in the window, written as a script; its headless run reads
+// the same buttons and shows the same frames at the same vertical blanks.
+
+std::vector<std::string> TraceLines(const fs::path& path, const std::string& event) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(ReadFile(path)))
+        if (line.rfind(event + " ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
+    const fs::path script = run.dir / "played.txt";
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--record", script.string(), "--trace", (run.dir / "window.trace").string()}));
+    EXPECT_TRUE(Press("z", kCross));  // the bars turn
+    EXPECT_TRUE(Press("Left", kLeft));
+    size_t before = Reports(run).size();
+    Key("keydown", "x");
+    Key("keydown", "Up");
+    EXPECT_TRUE(WaitForReport(kCircle | kUp, before));
+    Key("keyup", "x");
+    Key("keyup", "Up");
+    EXPECT_TRUE(WaitForReport(0, before));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_TRUE(Contains(run.Err(), "record: wrote " + script.string() + "\n")) << run.Err();
+
+    Launched headless;
+    headless.Start(TW_PROBE, {"--headless", "--script", script.string(), "--trace", (headless.dir / "trace").string(),
+                              "--frames", headless.Frames()}, {});
+    ASSERT_EQ(headless.Wait(), 0) << headless.Err() << ReadFile(script);
+    const auto windowCtrl = TraceLines(run.dir / "window.trace", "ctrl");
+    EXPECT_GT(windowCtrl.size(), 4u);
+    EXPECT_EQ(TraceLines(headless.dir / "trace", "ctrl"), windowCtrl) << ReadFile(script);
+    EXPECT_EQ(TraceLines(headless.dir / "trace", "vblank"), TraceLines(run.dir / "window.trace", "vblank"));
+    std::vector<fs::path> windowFrames = FramesWritten(run.Frames()), headlessFrames = FramesWritten(headless.Frames());
+    ASSERT_EQ(windowFrames.size(), headlessFrames.size());
+    for (size_t i = 0; i < windowFrames.size(); i++) {
+        SCOPED_TRACE(windowFrames[i].filename().string());
+        ASSERT_EQ(windowFrames[i].filename(), headlessFrames[i].filename());
+        EXPECT_EQ(ReadFile(windowFrames[i]), ReadFile(headlessFrames[i]));
+    }
 }
 
 //----------------------------------------------------------------------------------
