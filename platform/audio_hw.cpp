@@ -45,7 +45,6 @@ struct Channel {
 };
 
 struct Hardware {
-    const Backend* backend = nullptr;
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
     int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
     bool periodValid = false;
@@ -95,10 +94,8 @@ Channel* ReservedChannel(int channel) {
 
 namespace audiohw {
 
-void Boot(const Options& options, const Backend* backend) {
-    (void)options;
+void Boot() {
     for (Channel& ch : gHw.channels) ch = Channel();
-    gHw.backend = backend;
     gHw.periodValid = false;
     gHw.periodStart = 0;
 }
@@ -113,20 +110,17 @@ void Halt() {
     for (Channel& ch : gHw.channels) ch = Channel();
 }
 
-}  // namespace audiohw
+const int16_t* Played() { return gHw.periodValid ? gHw.period : nullptr; }
 
-namespace devices {
-
-void OnAudioPeriod() {
-    // The period that ends now has played whole: it goes to the capture.
-    if (gHw.periodValid) capture::Audio(gHw.period, kAudioPeriodFrames);
+const int16_t* MixNext() {
     MixPeriod(gHw.period);
     gHw.periodValid = true;
     gHw.periodStart = kernel::NowLocked();
-    gHw.backend->audio(gHw.period, kAudioPeriodFrames);
+    return gHw.period;
 }
 
-}  // namespace devices
+}  // namespace audiohw
+
 }  // namespace console
 
 using namespace console;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices.h"
 #include "fiber.h"
 #include "kernel.h"
 #include "pspkernel.h"
@@ -86,7 +87,6 @@ struct Kernel {
     Ticks nextAudio = 0;  // the audio hardware's first period starts with the console
     std::atomic<uint64_t> vblanks{0};  // read by the trace without the lock
     long long maxFrames = -1;
-    bool latchPending = false;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
 
@@ -169,11 +169,9 @@ void FireVblank() {
     uint64_t n = k.vblanks.load() + 1;
     k.vblanks.store(n);
     devices::OnVblank(n);
-    if (k.running == nullptr) {
-        devices::LatchDisplay();
-    } else {
-        k.latchPending = true;  // taken at the running thread's next platform call
-    }
+    // The display takes its picture now. Events fire only when no thread runs or inside
+    // a platform call on the processor itself, so nothing draws while it is taken.
+    devices::LatchDisplay();
     if (k.maxFrames >= 0 && (long long)n >= k.maxFrames) BeginEnd(0);
 }
 
@@ -262,14 +260,6 @@ void FireDueEvents() {
 //----------------------------------------------------------------------------------
 // Hand-over
 
-// Processes what a vertical blank left for a moment when no thread draws.
-void TakePendingLatch() {
-    if (k.latchPending) {
-        k.latchPending = false;
-        devices::LatchDisplay();
-    }
-}
-
 // The time of the next event on the virtual clock.
 Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
 
@@ -278,7 +268,6 @@ Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestT
 // (within the processor's turn: past its end, the processor's loop takes over).
 void PassOn() {
     if (k.running && k.running == Self()) k.running = nullptr;
-    TakePendingLatch();
     Dispatch();
     while (k.virtualClock && k.running == nullptr && !k.ending &&
            (k.turnEnd == LLONG_MAX || NextVirtualEvent() <= k.turnEnd)) {
@@ -380,7 +369,6 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
         if (k.ending) return -1;
         FreeFinished();
         if (!k.virtualClock) FireDueEvents();
-        TakePendingLatch();
         Dispatch();
         if (k.running) {
             SwitchTo(lock, k.running);
@@ -451,7 +439,6 @@ Lock Enter() {
     }
     if (!k.virtualClock) FireDueEvents();
     if (k.running == self) {
-        TakePendingLatch();
         Thread* best = BestReady();
         if (best && best->priority < self->priority) Preempt(lock, self);
     }
@@ -723,7 +710,6 @@ int FinishConsole() {
     k.nextVblank = kVblankTicks;
     k.nextAudio = 0;
     k.vblanks.store(0);
-    k.latchPending = false;
     k.turnEnd = LLONG_MAX;
     k.ending = false;
     gEnded.store(false);

@@ -272,6 +272,12 @@ void ReadKeys() {
     for (int code = 0; code < count; code++)
         if (state[code]) raw |= KeyButton(SDL_Scancode(code));
     UpdateKeys(gWin.held, raw);
+    // An Enter held with Alt is the window's (full screen) until it is let go, also
+    // when the keyboard's state shows it before its own key event has been handled
+    // (events that come together are all in the state at once).
+    bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
+    if (alt && (state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER]))
+        gWin.held.keysSwallowed |= KeyButton(SDL_SCANCODE_RETURN);
 }
 
 void ReadPads() {
