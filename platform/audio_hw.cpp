@@ -46,7 +46,7 @@ struct Channel {
 
 struct Hardware {
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
-    int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
+    int16_t period[kPeriodPairs * 2] = {};  // the mix now playing
     bool periodValid = false;
     Ticks periodStart = 0;
 };
@@ -56,11 +56,11 @@ Hardware gHw;
 // Mixes the next period from every channel's blocks, taking queued blocks as the
 // playing ones run out (which lets their writers go on).
 void MixPeriod(int16_t* out) {
-    int32_t sum[kAudioPeriodFrames * 2] = {};
+    int32_t sum[kPeriodPairs * 2] = {};
     for (Channel& ch : gHw.channels) {
         if (!ch.reserved) continue;
         int f = 0;
-        while (f < kAudioPeriodFrames) {
+        while (f < kPeriodPairs) {
             if (ch.position >= ch.playing.frames) {
                 if (!ch.hasQueued) break;
                 std::swap(ch.playing, ch.queued);
@@ -70,7 +70,7 @@ void MixPeriod(int16_t* out) {
                 kernel::WakeAll(ch.writers);
                 continue;
             }
-            int n = std::min(kAudioPeriodFrames - f, ch.playing.frames - ch.position);
+            int n = std::min(kPeriodPairs - f, ch.playing.frames - ch.position);
             const int16_t* src = ch.playing.samples.data() + ch.position * 2;
             const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
             for (int i = 0; i < n; i++) {
@@ -81,7 +81,7 @@ void MixPeriod(int16_t* out) {
             ch.position += n;
         }
     }
-    for (int i = 0; i < kAudioPeriodFrames * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+    for (int i = 0; i < kPeriodPairs * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
 }
 
 Channel* ReservedChannel(int channel) {
@@ -104,7 +104,7 @@ void Halt() {
     // The period now playing has played up to this moment.
     if (gHw.periodValid) {
         Ticks played = kernel::NowLocked() - gHw.periodStart;
-        int frames = int(std::clamp<Ticks>(played / kAudioFrameTicks, 0, kAudioPeriodFrames));
+        int frames = int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs));
         capture::Audio(gHw.period, frames);
     }
     for (Channel& ch : gHw.channels) ch = Channel();

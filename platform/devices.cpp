@@ -60,8 +60,8 @@ void LatchDisplay() {
 // The hardware mixes its channels' blocks into the next period, which goes to the
 // back-end (the sound device); the capture gets each period once it has played.
 void OnAudioPeriod() {
-    if (const int16_t* played = audiohw::Played()) capture::Audio(played, kAudioPeriodFrames);
-    gBackend->audio(audiohw::MixNext(), kAudioPeriodFrames);
+    if (const int16_t* played = audiohw::Played()) capture::Audio(played, kPeriodPairs);
+    gBackend->audio(audiohw::MixNext(), kPeriodPairs);
 }
 
 }  // namespace console::devices

@@ -156,7 +156,7 @@ void BeginEnd(int status) {
 //----------------------------------------------------------------------------------
 // The clock (lock held)
 
-Ticks AudioPeriodTicks() { return Ticks(kAudioPeriodFrames) * kAudioFrameTicks; }
+Ticks AudioPeriodTicks() { return Ticks(kPeriodPairs) * kPairTicks; }
 
 Ticks EarliestTimer() {
     Ticks earliest = LLONG_MAX;
@@ -184,9 +184,9 @@ void FireAudio() {
     if (!k.virtualClock) {
         int queued = k.backend->audioQueued();
         if (queued >= 0) {
-            const int target = 2 * kAudioPeriodFrames;
+            const int target = 2 * kPeriodPairs;
             int adjust = std::clamp((queued - target) / 8, -256, 256);
-            period += Ticks(adjust) * kAudioFrameTicks;
+            period += Ticks(adjust) * kPairTicks;
         }
     }
     k.nextAudio += period;

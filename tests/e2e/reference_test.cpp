@@ -28,6 +28,16 @@ namespace fs = std::filesystem;
 
 const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/e2e/data/reference.txt";
 
+// The frames are compared in the plain build. The sanitized builds, several times
+// slower, compare the trace and the audio, which carry every event and its timing;
+// writing and reading back thousands of pictures there would add minutes and find no
+// fault the plain build does not.
+#ifdef TW_SANITIZED
+constexpr bool kCompareFrames = false;
+#else
+constexpr bool kCompareFrames = true;
+#endif
+
 // FNV-1a, 64 bits: enough to tell two byte streams apart, and no dependency.
 struct Digest {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -101,7 +111,7 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     std::string dir = CopyOfAssets(std::string("ref-") + c.name);
     std::string frames = dir + "/frames", wav = dir + "/out.wav";
     GameRun run = RunGame(Slurp(std::string(TW_SOURCE_DIR) + "/" + c.script), c.blanks,
-                          "--frames '" + frames + "' --audio-out '" + wav + "'");
+                          (kCompareFrames ? "--frames '" + frames + "' " : std::string()) + "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::map<std::string, std::string> got;
@@ -117,19 +127,21 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     audio.Add(samples.data(), samples.size());
     got[std::string(c.name) + ".audio"] = std::to_string(samples.size()) + ":" + audio.Hex();
 
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    Digest pictures;
-    std::vector<uint8_t> pixels;
-    for (const std::string& file : files) {
-        ASSERT_TRUE(PngPixels(file, &pixels)) << file;
-        pictures.Add(pixels.data(), pixels.size());
+    if (kCompareFrames) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        Digest pictures;
+        std::vector<uint8_t> pixels;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(PngPixels(file, &pixels)) << file;
+            pictures.Add(pixels.data(), pixels.size());
+        }
+        got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
+        EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";
     }
-    got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
     fs::remove_all(dir);
 
-    EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";
     auto refs = ReadReferences();
     if (std::getenv("TW_UPDATE_REFERENCES")) {
         for (const auto& [name, value] : got) refs[name] = value;
