@@ -583,8 +583,10 @@ namespace {
 // Gives the scratch file the name `path` unless a file of that name exists: 0, or
 // EEXIST, or another error number.
 int ClaimName(const std::string& scratch, const std::string& path) {
+#ifdef RENAME_NOREPLACE  // Linux's C library; the browser's has no such rename
     if (renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // The file system cannot refuse to replace in a rename: a hard link can.
     if (::link(scratch.c_str(), path.c_str()) == 0) {
         ::unlink(scratch.c_str());

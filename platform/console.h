@@ -62,38 +62,8 @@ struct Options {
 
 //----------------------------------------------------------------------------------
 // Back-ends: the host side of the screen, the controller, the sound and the clock.
-// Both back-ends fill every entry; the core never tests for a missing one.
-struct Backend {
-    const char* name;
-    // Opens the back-end's devices. False: a fatal problem, already reported.
-    bool (*open)(const Options& options);
-    // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
-    // null while the display is off. `noted` is false when no write to video memory
-    // that the console knows of (see NoteVramWrite) came since the last present: the
-    // picture changed then only if the game's own code wrote into the shown buffer.
-    // Runs under the kernel's lock: copy, don't block.
-    void (*present)(const uint32_t* pixels, uint64_t vblank, bool noted);
-    // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
-    // result means "leave through the HOME menu, confirmed".
-    uint32_t (*sampleButtons)(uint64_t vblank);
-    // One period of the hardware's mixed output: `count` pairs, left and right.
-    void (*audio)(const int16_t* pairs, int count);
-    // Pairs handed to the sound device and not yet played; -1 when there is no
-    // device (the wall clock alone paces the audio then).
-    int (*audioQueued)(void);
-    // Runs on the process's main thread until the console has ended.
-    void (*run)(void);
-    // The console has begun to end: run() should return soon. Called once per run,
-    // on any thread, under the kernel's lock: wake run(), don't block.
-    void (*ending)(void);
-    // Closes the devices; called once, after the console has ended.
-    void (*close)(void);
-    // True when the back-end's time is the wall clock.
-    bool realClock;
-};
-
-const Backend* HeadlessBackend();
-const Backend* WindowBackend();
+// Their contract is host/backend.h.
+struct Backend;
 
 //----------------------------------------------------------------------------------
 // Running the console.

@@ -1,6 +1,7 @@
 // The controller: sampled from the back-end once per vertical blank; a read waits for
 // the next sample, as the console's own read does, so a polling loop costs nothing.
 #include "devices.h"
+#include "host/backend.h"
 #include "pspctrl.h"
 
 namespace console::controller {

@@ -5,6 +5,7 @@
 
 #include "audio_hw.h"
 #include "capture.h"
+#include "host/backend.h"
 #include "leave.h"
 
 namespace console::devices {

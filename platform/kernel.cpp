@@ -27,6 +27,7 @@
 
 #include "devices.h"
 #include "fiber.h"
+#include "host/backend.h"
 #include "kernel.h"
 #include "pspkernel.h"
 

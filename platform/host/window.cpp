@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "backend.h"
 #include "console.h"
 #include "leave.h"
 #include "pspctrl.h"
