@@ -92,11 +92,12 @@ bool Ended();
 // Blocks a host thread (not a console thread) until the console is ending.
 void WaitUntilEnded();
 
-// The user confirmed leaving from the HOME menu: notifies the exit callback, which
-// runs on its thread. False when the program registered none. Safe from any thread.
+// Notifies the exit callback at once, which runs on its thread; false when the program
+// registered none. Safe from any thread. The kernel's tests use it; back-ends ask
+// through leave::Request, which the console takes at its next vertical blank.
 bool RequestExitCallback();
 
-// For tests: boots a headless console (virtual clock unless options say otherwise),
+// For tests, benchmarks and fuzzers (run_on_console.cpp): boots a headless console (virtual clock unless options say otherwise),
 // runs body on the thread "user_main" and returns when body returns or the console
 // ends; every console thread has ended then. Returns the exit status (0 when body
 // returned). Options may name a trace file or a WAV file for the mixed audio.

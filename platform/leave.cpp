@@ -97,12 +97,22 @@ void WatchUntilEnded() {
     }
     if (Ended()) return;
     const int first = before + 1;  // the request the console was given its time for
+    // The grace period on the monotonic clock where the C library can wait on it.
+#ifdef __GLIBC__
+    const clockid_t clock = CLOCK_MONOTONIC;
+#else
+    const clockid_t clock = CLOCK_REALTIME;
+#endif
     timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    clock_gettime(clock, &deadline);
     deadline.tv_sec += kGraceSeconds;
     for (;;) {
         if (gRequests.load() > first) ForceEnd(true);
-        int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
+#ifdef __GLIBC__
+        int waited = sem_clockwait(&gWake.sem, clock, &deadline);
+#else
+        int waited = sem_timedwait(&gWake.sem, &deadline);
+#endif
         if (Ended()) return;
         if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
     }
