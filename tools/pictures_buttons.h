@@ -3,7 +3,6 @@
 // name the buttons this way, never by a keyboard key, since the keyboard is the window's
 // and its keys carry other names on other layouts. Rests on pictures_paint.h.
 #pragma once
-#include <cstring>
 
 #include "pictures_paint.h"
 
