@@ -85,6 +85,11 @@ void WakeWatch() { sem_post(&gWake.sem); }
 // Waits for the first request, then for the console's end: if a second request comes
 // or the grace period passes first, ends the process itself.
 void WatchUntilEnded() {
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to watch from, and nothing in it waits on a host call.
+    WaitUntilEnded();
+}
+#else
     if (!gInstalled) {
         WaitUntilEnded();
         return;
@@ -97,25 +102,16 @@ void WatchUntilEnded() {
     }
     if (Ended()) return;
     const int first = before + 1;  // the request the console was given its time for
-    // The grace period on the monotonic clock where the C library can wait on it.
-#ifdef __GLIBC__
-    const clockid_t clock = CLOCK_MONOTONIC;
-#else
-    const clockid_t clock = CLOCK_REALTIME;
-#endif
     timespec deadline{};
-    clock_gettime(clock, &deadline);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += kGraceSeconds;
     for (;;) {
         if (gRequests.load() > first) ForceEnd(true);
-#ifdef __GLIBC__
-        int waited = sem_clockwait(&gWake.sem, clock, &deadline);
-#else
-        int waited = sem_timedwait(&gWake.sem, &deadline);
-#endif
+        int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
         if (Ended()) return;
         if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
     }
 }
+#endif
 
 }  // namespace console::leave
