@@ -33,8 +33,13 @@ tw_install_deps() {
         read -r -a list <<<"$list"
         packages+=("${list[@]}")
     done
+    tw_install_packages "${packages[@]}"
+}
+
+# tw_install_packages PACKAGE...: installs the named Debian packages that are missing.
+tw_install_packages() {
     local missing=() p
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

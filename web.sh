@@ -18,11 +18,11 @@ web=$root/build/web
 # elsewhere, such as a newer node with its own npm, is kept).
 need_command() {
     local command=$1 package=$2
-    command -v "$command" >/dev/null 2>&1 || tw_install_deps "$package"
+    command -v "$command" >/dev/null 2>&1 || tw_install_packages "$package"
 }
 
 build() {
-    tw_install_deps make patch xz-utils bzip2
+    tw_install_packages make patch xz-utils bzip2
     need_command emcc emscripten
     need_command node nodejs
     local start=$SECONDS
@@ -69,7 +69,7 @@ case "${1:-serve}" in
         native_game
         echo "=== browser tests ==="
         TW_NODE_MODULES="$web/node/node_modules" TW_SITE="$web/site" TW_GAME="$root/build/release/tumblerwerk" \
-            node --test tests/browser/page_test.mjs
+            node --test tests/platform/host/browser/page_test.mjs
         echo "web: built and tested in $((SECONDS - start)) s"
         ;;
     bench)
@@ -77,7 +77,7 @@ case "${1:-serve}" in
         browser_deps
         cmake --build "$web/cmake" -j2 --target scene_web
         # The desktop figure it is set against: the bench preset's scene_bench.
-        tw_install_deps libbenchmark-dev libpixman-1-dev
+        tw_install_deps bench
         cmake --preset bench >/dev/null
         cmake --build --preset bench --target scene_bench
         TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" build/bench/bench/scene_bench

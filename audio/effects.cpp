@@ -178,11 +178,14 @@ SoundEffect* WAV_Load(const char* filename) {
         std::fclose(file);
         return handle;
     }
+    std::fclose(file);
+    // MikMod opens the file anew by its name (checked above: a regular file, within the
+    // cap, a layout its loader reads safely). Given our descriptor's stream instead, its
+    // loader handed the mixer a sample that crashed it under AddressSanitizer
+    // (Effects.MixerRunsWhileTheMainThreadPlaysAndUnloads); its own open never did.
     const int reported = handlerCalls;
     MikMod_errno = 0;
-    std::rewind(file);
-    handle->sample = Sample_LoadFP(file);
-    std::fclose(file);
+    handle->sample = Sample_Load(filename);
     if (!handle->sample && handlerCalls == reported) {  // MikMod refused it without a word
         if (MikMod_errno)
             std::fprintf(stderr, "effects: cannot load %s: not a mono WAV file (%s)\n", filename,

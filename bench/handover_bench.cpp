@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kNanosecond)
         ->MeasureProcessCPUTime();
     twbench::RatioReporter reporter(
-        std::vector<twbench::Pair>{{"Handover/round-trip/fibers", "Handover/round-trip/host-threads"}});
+        std::vector<twbench::Pair>{{"Handover/round-trip/fibers/process_time", "Handover/round-trip/host-threads/process_time"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console.h"
+#include "host/backend.h"
 #include "ge_raster.h"
 #include "graphics.h"
 #include "scene_layers.h"

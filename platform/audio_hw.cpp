@@ -56,36 +56,35 @@ struct Tail {
 };
 
 struct Hardware {
-    const Backend* backend = nullptr;
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
     Tail tails[PSP_AUDIO_CHANNEL_MAX];  // kept when a channel is released
-    int16_t period[kAudioPeriodFrames * 2] = {};  // the mix now playing
+    int16_t period[kPeriodPairs * 2] = {};  // the mix now playing
     bool periodValid = false;
     Ticks periodStart = 0;
 };
 
 Hardware gHw;
 
-// Mixes the next period from every channel's blocks, taking queued blocks as the
-// playing ones run out (which lets their writers go on).
-// Mixes a channel's fade into frames [f, kAudioPeriodFrames) of sum, starting one when
+// Mixes a channel's fade into frames [f, kPeriodPairs) of sum, starting one when
 // the channel has just fallen silent.
 void MixFade(Tail& tail, int32_t* sum, int f) {
-    if (f >= kAudioPeriodFrames) return;
+    if (f >= kPeriodPairs) return;
     if (tail.remaining == 0 && (tail.last[0] != 0 || tail.last[1] != 0)) {
         tail.from[0] = tail.last[0];
         tail.from[1] = tail.last[1];
         tail.last[0] = tail.last[1] = 0;
         tail.remaining = kFadeFrames;
     }
-    for (; f < kAudioPeriodFrames && tail.remaining > 0; f++, tail.remaining--) {
+    for (; f < kPeriodPairs && tail.remaining > 0; f++, tail.remaining--) {
         sum[f * 2] += tail.from[0] * tail.remaining / (kFadeFrames + 1);
         sum[f * 2 + 1] += tail.from[1] * tail.remaining / (kFadeFrames + 1);
     }
 }
 
+// Mixes the next period from every channel's blocks, taking queued blocks as the
+// playing ones run out (which lets their writers go on).
 void MixPeriod(int16_t* out) {
-    int32_t sum[kAudioPeriodFrames * 2] = {};
+    int32_t sum[kPeriodPairs * 2] = {};
     for (int c = 0; c < PSP_AUDIO_CHANNEL_MAX; c++) {
         Channel& ch = gHw.channels[c];
         Tail& tail = gHw.tails[c];
@@ -94,7 +93,7 @@ void MixPeriod(int16_t* out) {
             continue;
         }
         int f = 0;
-        while (f < kAudioPeriodFrames) {
+        while (f < kPeriodPairs) {
             if (ch.position >= ch.playing.frames) {
                 if (!ch.hasQueued) break;
                 std::swap(ch.playing, ch.queued);
@@ -104,7 +103,7 @@ void MixPeriod(int16_t* out) {
                 kernel::WakeAll(ch.writers);
                 continue;
             }
-            int n = std::min(kAudioPeriodFrames - f, ch.playing.frames - ch.position);
+            int n = std::min(kPeriodPairs - f, ch.playing.frames - ch.position);
             const int16_t* src = ch.playing.samples.data() + ch.position * 2;
             const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
             for (int i = 0; i < n; i++) {
@@ -121,7 +120,7 @@ void MixPeriod(int16_t* out) {
         }
         MixFade(tail, sum, f);
     }
-    for (int i = 0; i < kAudioPeriodFrames * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+    for (int i = 0; i < kPeriodPairs * 2; i++) out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
 }
 
 Channel* ReservedChannel(int channel) {
@@ -134,11 +133,9 @@ Channel* ReservedChannel(int channel) {
 
 namespace audiohw {
 
-void Boot(const Options& options, const Backend* backend) {
-    (void)options;
+void Boot() {
     for (Channel& ch : gHw.channels) ch = Channel();
     for (Tail& tail : gHw.tails) tail = Tail();
-    gHw.backend = backend;
     gHw.periodValid = false;
     gHw.periodStart = 0;
 }
@@ -147,26 +144,23 @@ void Halt() {
     // The period now playing has played up to this moment.
     if (gHw.periodValid) {
         Ticks played = kernel::NowLocked() - gHw.periodStart;
-        int frames = int(std::clamp<Ticks>(played / kAudioFrameTicks, 0, kAudioPeriodFrames));
+        int frames = int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs));
         capture::Audio(gHw.period, frames);
     }
     for (Channel& ch : gHw.channels) ch = Channel();
 }
 
-}  // namespace audiohw
+const int16_t* Played() { return gHw.periodValid ? gHw.period : nullptr; }
 
-namespace devices {
-
-void OnAudioPeriod() {
-    // The period that ends now has played whole: it goes to the capture.
-    if (gHw.periodValid) capture::Audio(gHw.period, kAudioPeriodFrames);
+const int16_t* MixNext() {
     MixPeriod(gHw.period);
     gHw.periodValid = true;
     gHw.periodStart = kernel::NowLocked();
-    gHw.backend->audio(gHw.period, kAudioPeriodFrames);
+    return gHw.period;
 }
 
-}  // namespace devices
+}  // namespace audiohw
+
 }  // namespace console
 
 using namespace console;

@@ -4,6 +4,10 @@
 #include "console.h"
 
 namespace console::audiohw {
-void Boot(const Options& options, const Backend* backend);
+void Boot();
 void Halt();  // hands the last partial period to the capture
+// At an audio period: the period that has just played whole (null before the first),
+// then the next one, mixed from every channel's blocks (1024 stereo pairs each).
+const int16_t* Played();
+const int16_t* MixNext();
 }  // namespace console::audiohw

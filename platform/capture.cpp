@@ -31,7 +31,7 @@ constexpr int kFrameWidth = 480;
 constexpr int kFrameHeight = 272;
 constexpr int kLineWidth = 512;
 constexpr size_t kTraceChunk = 64 * 1024;         // trace text handed to the writer at once
-constexpr size_t kAudioChunkFrames = kAudioRate;  // one second: the WAV header's step
+constexpr size_t kAudioChunkPairs = kAudioRate;  // one second: the WAV header's step
 constexpr uint64_t kTraceFlushBlanks = 60;        // about a second of console time
 // What may wait for the writer: about sixteen frames. Beyond it the console waits for
 // the writer, so a slow disk slows the run instead of filling the memory.
@@ -418,7 +418,7 @@ bool Open(const Options& options) {
     gCap.pendingTrace.clear();
     gCap.pendingAudio.clear();
     gCap.pendingTrace.reserve(kTraceChunk + 4096);
-    gCap.pendingAudio.reserve(kAudioChunkFrames * 2 + kAudioPeriodFrames * 2);
+    gCap.pendingAudio.reserve(kAudioChunkPairs * 2 + kPeriodPairs * 2);
     gCap.trace = File();
     gCap.wav = File();
     gCap.framesDir.clear();
@@ -508,12 +508,12 @@ void Frame(const uint32_t* picture, uint64_t vblank) {
     Push(lock, std::move(job), true);
 }
 
-void Audio(const int16_t* frames, int count) {
+void Audio(const int16_t* pairs, int count) {
     if (!gCap.audio.load(std::memory_order_relaxed) || count <= 0) return;
     std::unique_lock<std::mutex> lock(gCap.mutex);
     if (!Taking()) return;
-    gCap.pendingAudio.insert(gCap.pendingAudio.end(), frames, frames + size_t(count) * 2);
-    if (gCap.pendingAudio.size() >= kAudioChunkFrames * 2) PushAudio(lock, true);
+    gCap.pendingAudio.insert(gCap.pendingAudio.end(), pairs, pairs + size_t(count) * 2);
+    if (gCap.pendingAudio.size() >= kAudioChunkPairs * 2) PushAudio(lock, true);
 }
 
 void OnVblank(uint64_t vblank) {
@@ -547,6 +547,8 @@ bool EncodePng(const uint32_t* pixels, int width, int height, int stride, std::v
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGB;
+    // Speed over size: a run with --frames writes sixty of them a second.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     png->resize(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = png->size();
     if (!png_image_write_to_memory(&image, png->data(), &size, 0, rgb.data(), 0, nullptr)) {
@@ -625,8 +627,10 @@ namespace {
 // Gives the scratch file the name `path` unless a file of that name exists: 0, or
 // EEXIST, or another error number.
 int ClaimName(const std::string& scratch, const std::string& path) {
+#ifdef RENAME_NOREPLACE  // Linux's C library; the browser's has no such rename
     if (renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // The file system cannot refuse to replace in a rename: a hard link can.
     if (::link(scratch.c_str(), path.c_str()) == 0) {
         ::unlink(scratch.c_str());

@@ -40,8 +40,8 @@ void TraceLine(const char* text, size_t length);
 // null while the display is off (a black frame). Written as FOLDER/NNNNNN.png.
 bool CapturingFrames();
 void Frame(const uint32_t* picture, uint64_t vblank);
-// One stretch of the hardware's mixed output: interleaved left, right.
-void Audio(const int16_t* frames, int count);
+// One stretch of the hardware's mixed output: `count` pairs, left and right.
+void Audio(const int16_t* pairs, int count);
 // At each vertical blank: once a second of console time, the trace written so far
 // goes to its file.
 void OnVblank(uint64_t vblank);

@@ -1,6 +1,20 @@
 // The console's insides: what its parts (kernel, clock, display, engine, audio
 // hardware, controller, debug screen) and its back-ends share. Modules outside
 // platform/ never include this; they see only platform/include/.
+//
+// Words used throughout the console:
+//   tick     the clock's unit, 1/2,646,000,000 s: a blank and a pair are whole ticks.
+//   blank    a vertical blank, 60000/1001 a second: the display takes its picture,
+//            the controller is sampled, waiting threads go on.
+//   frame    a picture shown at a blank (--frames writes one per blank). Sound is
+//            never counted in frames here, but in pairs.
+//   sample   one signed 16-bit value of one side of the sound.
+//   pair     a left and a right sample: 1/44100 s of stereo sound.
+//   block    what a channel hands the hardware in one output call (64 to 65472 pairs).
+//   period   the hardware taking the next 1024 pairs from every channel's blocks and
+//            mixing them into the output; about 43 a second.
+//   fiber    a console thread's stack and saved context; all run on one host thread,
+//            the processor (kernel.cpp).
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -14,14 +28,14 @@ namespace console {
 
 //----------------------------------------------------------------------------------
 // Time. One tick is 1/2,646,000,000 s, so that both a vertical blank (1001/60000 s)
-// and one audio frame (1/44100 s) are whole numbers of ticks.
+// and one pair of samples (1/44100 s) are whole numbers of ticks.
 using Ticks = int64_t;
 constexpr Ticks kTicksPerSecond = 2'646'000'000;
 constexpr Ticks kVblankTicks = 44'144'100;  // 60000/1001 blanks a second
-constexpr Ticks kAudioFrameTicks = 60'000;  // 44100 frames a second
+constexpr Ticks kPairTicks = 60'000;  // 44100 pairs a second
 constexpr Ticks kTicksPerMicrosecond = 2'646;
 constexpr int kAudioRate = 44100;
-constexpr int kAudioPeriodFrames = 1024;  // the hardware takes blocks at this rate
+constexpr int kPeriodPairs = 1024;  // what the hardware mixes at each period
 
 //----------------------------------------------------------------------------------
 // Options of the command line (see startup.cpp for their parsing).
@@ -49,38 +63,8 @@ struct Options {
 
 //----------------------------------------------------------------------------------
 // Back-ends: the host side of the screen, the controller, the sound and the clock.
-// Both back-ends fill every entry; the core never tests for a missing one.
-struct Backend {
-    const char* name;
-    // Opens the back-end's devices. False: a fatal problem, already reported.
-    bool (*open)(const Options& options);
-    // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
-    // null while the display is off. `noted` is false when no write to video memory
-    // that the console knows of (see NoteVramWrite) came since the last present: the
-    // picture changed then only if the game's own code wrote into the shown buffer.
-    // Runs under the kernel's lock: copy, don't block.
-    void (*present)(const uint32_t* pixels, uint64_t vblank, bool noted);
-    // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
-    // result means "leave through the HOME menu, confirmed".
-    uint32_t (*sampleButtons)(uint64_t vblank);
-    // One period of the hardware's mixed output: interleaved left, right.
-    void (*audio)(const int16_t* frames, int count);
-    // Frames handed to the sound device and not yet played; -1 when there is no
-    // device (the wall clock alone paces the audio then).
-    int (*audioQueued)(void);
-    // Runs on the process's main thread until the console has ended.
-    void (*run)(void);
-    // The console has begun to end: run() should return soon. Called once per run,
-    // on any thread, under the kernel's lock: wake run(), don't block.
-    void (*ending)(void);
-    // Closes the devices; called once, after the console has ended.
-    void (*close)(void);
-    // True when the back-end's time is the wall clock.
-    bool realClock;
-};
-
-const Backend* HeadlessBackend();
-const Backend* WindowBackend();
+// Their contract is host/backend.h.
+struct Backend;
 
 //----------------------------------------------------------------------------------
 // Running the console.
@@ -116,11 +100,12 @@ bool MainThreadAsleep();
 // but the processor; no effect on the virtual clock.
 void HoldClock(bool hold);
 
-// The user confirmed leaving from the HOME menu: notifies the exit callback, which
-// runs on its thread. False when the program registered none. Safe from any thread.
+// Notifies the exit callback at once, which runs on its thread; false when the program
+// registered none. Safe from any thread. The kernel's tests use it; back-ends ask
+// through leave::Request, which the console takes at its next vertical blank.
 bool RequestExitCallback();
 
-// For tests: boots a headless console (virtual clock unless options say otherwise),
+// For tests, benchmarks and fuzzers (run_on_console.cpp): boots a headless console (virtual clock unless options say otherwise),
 // runs body on the thread "user_main" and returns when body returns or the console
 // ends; every console thread has ended then. Returns the exit status (0 when body
 // returned). Options may name a trace file or a WAV file for the mixed audio.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices.h"
 #include "kernel.h"
 #include "pspdebug.h"
 #include "pspdisplay.h"
@@ -98,6 +99,6 @@ void pspDebugScreenPrintf(const char* format, ...) {
 }
 
 // Forgets the screen's state (a new console run).
-namespace console::devices {
-void ResetDebugScreen() { gScreen = DebugScreen(); }
-}  // namespace console::devices
+namespace console::debugscreen {
+void Reset() { gScreen = DebugScreen(); }
+}  // namespace console::debugscreen

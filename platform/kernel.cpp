@@ -26,7 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "devices.h"
 #include "fiber.h"
+#include "host/backend.h"
 #include "kernel.h"
 #include "pspkernel.h"
 
@@ -87,7 +89,6 @@ struct Kernel {
     Ticks nextAudio = 0;  // the audio hardware's first period starts with the console
     std::atomic<uint64_t> vblanks{0};  // read by the trace without the lock
     long long maxFrames = -1;
-    bool latchPending = false;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
     // The wall clock held (the window lost the focus): since when, or none. Console
@@ -162,7 +163,7 @@ void BeginEnd(int status) {
 //----------------------------------------------------------------------------------
 // The clock (lock held)
 
-Ticks AudioPeriodTicks() { return Ticks(kAudioPeriodFrames) * kAudioFrameTicks; }
+Ticks AudioPeriodTicks() { return Ticks(kPeriodPairs) * kPairTicks; }
 
 Ticks EarliestTimer() {
     Ticks earliest = LLONG_MAX;
@@ -175,11 +176,9 @@ void FireVblank() {
     uint64_t n = k.vblanks.load() + 1;
     k.vblanks.store(n);
     devices::OnVblank(n);
-    if (k.running == nullptr) {
-        devices::LatchDisplay();
-    } else {
-        k.latchPending = true;  // taken at the running thread's next platform call
-    }
+    // The display takes its picture now. Events fire only when no thread runs or inside
+    // a platform call on the processor itself, so nothing draws while it is taken.
+    devices::LatchDisplay();
     if (k.maxFrames >= 0 && (long long)n >= k.maxFrames) BeginEnd(0);
 }
 
@@ -192,9 +191,9 @@ void FireAudio() {
     if (!k.virtualClock) {
         int queued = k.backend->audioQueued();
         if (queued >= 0) {
-            const int target = 2 * kAudioPeriodFrames;
+            const int target = 2 * kPeriodPairs;
             int adjust = std::clamp((queued - target) / 8, -256, 256);
-            period += Ticks(adjust) * kAudioFrameTicks;
+            period += Ticks(adjust) * kPairTicks;
         }
     }
     k.nextAudio += period;
@@ -268,14 +267,6 @@ void FireDueEvents() {
 //----------------------------------------------------------------------------------
 // Hand-over
 
-// Processes what a vertical blank left for a moment when no thread draws.
-void TakePendingLatch() {
-    if (k.latchPending) {
-        k.latchPending = false;
-        devices::LatchDisplay();
-    }
-}
-
 // The time of the next event on the virtual clock.
 Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
 
@@ -284,7 +275,6 @@ Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestT
 // (within the processor's turn: past its end, the processor's loop takes over).
 void PassOn() {
     if (k.running && k.running == Self()) k.running = nullptr;
-    TakePendingLatch();
     Dispatch();
     while (k.virtualClock && k.running == nullptr && !k.ending &&
            (k.turnEnd == LLONG_MAX || NextVirtualEvent() <= k.turnEnd)) {
@@ -386,7 +376,6 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
         if (k.ending) return -1;
         FreeFinished();
         if (!k.virtualClock) FireDueEvents();
-        TakePendingLatch();
         Dispatch();
         if (k.running) {
             SwitchTo(lock, k.running);
@@ -458,7 +447,6 @@ Lock Enter() {
     }
     if (!k.virtualClock) FireDueEvents();
     if (k.running == self) {
-        TakePendingLatch();
         Thread* best = BestReady();
         if (best && best->priority < self->priority) Preempt(lock, self);
     }
@@ -755,7 +743,6 @@ int FinishConsole() {
     k.nextVblank = kVblankTicks;
     k.nextAudio = 0;
     k.vblanks.store(0);
-    k.latchPending = false;
     k.turnEnd = LLONG_MAX;
     k.ending = false;
     k.heldSince.reset();

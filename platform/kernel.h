@@ -48,13 +48,3 @@ bool NotifyExitCallback();
 void EndLocked(int status);
 
 }  // namespace console::kernel
-
-// Devices, called by the clock with the kernel lock held.
-namespace console::devices {
-void Boot(const Options& options, const Backend* backend);  // before the first thread
-void Halt();                                                 // after the last thread
-void OnVblank(uint64_t vblank);  // a vertical blank begins
-void LatchDisplay();             // the display takes its picture (see clock)
-void OnAudioPeriod();            // the audio hardware takes its next blocks
-void ResetDebugScreen();         // a new run starts with no debug screen
-}  // namespace console::devices

@@ -95,6 +95,11 @@ void WakeWatch() { sem_post(&gWake.sem); }
 // Waits for the first request, then for the console's end: if a second request comes
 // or the grace period passes first, ends the process itself.
 void WatchUntilEnded() {
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to watch from, and nothing in it waits on a host call.
+    WaitUntilEnded();
+}
+#else
     if (!gInstalled) {
         WaitUntilEnded();
         return;
@@ -118,5 +123,6 @@ void WatchUntilEnded() {
         if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
     }
 }
+#endif
 
 }  // namespace console::leave

@@ -16,6 +16,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "host/backend.h"
 #include "datafolder.h"
 #include "leave.h"
 #include "pspmoduleinfo.h"

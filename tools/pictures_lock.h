@@ -2,6 +2,7 @@
 // dark insides where the front has windows) and the lock front, a cut-away cylinder
 // with windows for the chambers and the keyway. Rests on pictures_parts.h.
 #pragma once
+#include "pictures_buttons.h"
 #include "pictures_parts.h"
 
 namespace pictures {
@@ -58,7 +59,8 @@ inline void paintBackground(Image* image) {
         }
     // The lock's shadow on the board.
     auto body = [](double px, double py) {
-        return std::min(sdRect(px, py, kFaceX, -20, kBodyX + 6, kFlangeBottom, 6), sdRect(px, py, kBodyX, -20, kBodyEnd, kBodyBottom, 7));
+        return std::min(sdRect(px, py, kFaceX, kFlangeTop, kBodyX + 6, kFlangeBottom, 6),
+                        sdRect(px, py, kBodyX, kBodyTop, kBodyEnd, kBodyBottom, 7));
     };
     paintShadow(image, 90, 0, kScreenW, kScreenH, [&](double px, double py) { return body(px - 7, py - 8); }, 9, 0.6);
 
@@ -80,58 +82,60 @@ inline void paintBackground(Image* image) {
         paintSpring(image, column, kChamberTop, kPinRestY + kSpringBottom + 1.0, kChamberTop, kPinRestY);
     }
 
-    // A legend in the free corner: the game's name and its four buttons.
+    // A legend in the free corner: the game's name and its four buttons, the set button
+    // drawn as the CROSS button.
     auto panel = [](double px, double py) { return sdRect(px, py, 6, 8, 112, 116, 5); };
     paintFlat(image, 0, 0, 120, 124, panel, {8, 14, 24}, 0.55);
     paintFlat(image, 0, 0, 120, 124, [&](double px, double py) { return std::fabs(panel(px, py) + 0.5) - 0.5; }, kInk, 0.35);
     paintText(image, 15, 16, "TUMBLERWERK", {230, 190, 110});
     fillImageRect(pack(mix(kPaper, kInk, 0.4)), 15, 28, 88, 1, image);
-    const char* lines[] = {"\x07\x08 choose", "\x05  lift", "\x01  set, as", "   it nears", "   the top"};
-    for (int i = 0; i < 5; i++) paintText(image, 15, 38 + 13 * i + (i > 2 ? -3 * (i - 2) : 0), lines[i], {200, 214, 232});
+    const char* lines[] = {"\x07\x08 choose", "\x05  lift", "\x01 set, as", "   it nears", "   the top"};
+    for (int i = 0; i < 5; i++) paintHint(image, 15, 38 + 13 * i + (i > 2 ? -3 * (i - 2) : 0), lines[i], {200, 214, 232});
 }
 
-// lock.png, 400 x 272, drawn at (65, 0): the front of the lock. Housing (brass) above
-// the shear line and around the plug, the plug (lighter brass) below it, the front
-// flange with the keyway's mouth, screws, and the plug's rear with its clip. Windows
-// are cut, fully transparent, where the pins move and where the pick moves.
+// lock.png, 400 x 272, drawn at (65, 0): the front of the lock, whole on the screen. Housing
+// (brass) above the shear line and around the plug, with a cap closing the chambers, the
+// plug (lighter brass) below the line, the front flange with the keyway's mouth, screws,
+// and the plug's rear with its clip. Windows are cut, fully transparent, where the pins
+// move and where the pick moves.
 inline void paintLock(Image* image) {
     // Everything is laid out in screen pixels; the picture's column is screen x - 65.
     auto at = [](auto dist) {
         return [dist](double px, double py) { return dist(px + kLockX, py); };
     };
     int W = kLockWidth, H = kLockHeight;
-    auto housing = at([](double sx, double sy) { return sdRect(sx, sy, kBodyX - 10, -20, kBodyEnd, kBodyBottom, 7); });
-    paintMetal(image, 0, 0, W, H, housing, kBrass, 0, kBodyBottom, 3, 61);
-    // The strip that closes the chambers at the top.
-    auto strip = at([](double sx, double sy) { return sdRect(sx, sy, 160, -6, 354, kChamberTop, 2); });
-    paintShadow(image, 0, 0, W, 20, [&](double px, double py) { return strip(px, py - 1.5); }, 1.5, 0.6);
-    paintMetal(image, 0, 0, W, 20, strip, kNickel, -6, kChamberTop, 1.5, 63);
+    auto housing = at([](double sx, double sy) { return sdRect(sx, sy, kBodyX - 10, kBodyTop, kBodyEnd, kBodyBottom, 7); });
+    paintMetal(image, 0, 0, W, H, housing, kBrass, kBodyTop, kBodyBottom, 3, 61);
+    // The cap that closes the chambers at the top.
+    auto cap = at([](double sx, double sy) { return sdRect(sx, sy, 160, kCapTop, 354, kChamberTop, 2); });
+    paintShadow(image, 0, 0, W, 20, [&](double px, double py) { return cap(px, py - 1.5); }, 1.5, 0.6);
+    paintMetal(image, 0, 0, W, 20, cap, kNickel, kCapTop, kChamberTop, 1.5, 63);
 
     // The plug, with the rear stub that carries its retaining clip.
     auto plug = at([](double sx, double sy) {
-        return std::min(sdRect(sx, sy, kBodyX - 10, kShearY, kPlugEnd, kPlugBottom, 4),
+        return std::min(sdRect(sx, sy, kBodyX - 10, kPlugTop, kPlugEnd, kPlugBottom, 4),
                         sdRect(sx, sy, kPlugEnd - 8, 128, 460, 192, 5));
     });
     paint(image, 0, 0, W, H, plug, [&](double px, double py, double d) {
-        double v = clamp01((py - kShearY) / (kPlugBottom - kShearY));
+        double v = clamp01((py - kPlugTop) / (kPlugBottom - kPlugTop));
         double light = 0.3 * std::exp(-((v - 0.22) / 0.2) * ((v - 0.22) / 0.2)) - 0.3 * smoothstep(0.5, 1, v) +
                        0.07 * brushed(px, py, 67) + 0.4 * bevel(plug, px, py, d, 2.5);
         return lit(kPlugBrass, light);
     });
-    // The shear line: a hair gap between housing and plug, all along the plug.
+    // The shear line: a dark gap between housing and plug, all along the plug, with the
+    // plug's top edge catching the light below it.
     auto gapRow = [&](int y, Rgb c, double a) {
         for (int x = kBodyX - kLockX - 10; x < kPlugEnd - kLockX; x++) blendPixel(image, x, y, c, a);
     };
-    gapRow(kShearY - 1, {26, 14, 4}, 0.9);
-    gapRow(kShearY, {26, 14, 4}, 0.75);
-    gapRow(kShearY + 1, {255, 236, 180}, 0.35);
+    for (int y = kShearY; y < kPlugTop; y++) gapRow(y, {26, 14, 4}, 0.92);
+    gapRow(kPlugTop, {255, 236, 180}, 0.35);
     gapRow(kPlugBottom - 1, {26, 14, 4}, 0.8);
     // The clip in its groove near the rear.
     auto clip = at([](double sx, double sy) { return sdRect(sx, sy, kBodyEnd + 1, 124, kBodyEnd + 5, 196, 1.5); });
     paintMetal(image, 0, 0, W, H, clip, kNickel, 124, 196, 1, 69);
 
     // The front flange, polished, standing proud of the body.
-    auto flange = at([](double sx, double sy) { return sdRect(sx, sy, kFaceX, -20, kBodyX + 6, kFlangeBottom, 6); });
+    auto flange = at([](double sx, double sy) { return sdRect(sx, sy, kFaceX, kFlangeTop, kBodyX + 6, kFlangeBottom, 6); });
     paintShadow(image, 0, 0, W, H, [&](double px, double py) { return flange(px - 2.5, py - 2); }, 2.5, 0.45);
     paint(image, 0, 0, W, H, flange, [&](double px, double py, double d) {
         double u = clamp01((px + kLockX - kFaceX) / (kBodyX + 6 - kFaceX));

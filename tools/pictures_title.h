@@ -1,9 +1,11 @@
 // The title picture: the name in big brass letters drawn from the 8 x 8 font, a key
-// below it, the "press START" line with START on a button, and the controls.
+// below it, the "press START" line with START on a button, and the controls with the
+// set button drawn as the CROSS button.
 // Rests on pictures_paint.h and the lock scene's colours in pictures_lock.h.
 #pragma once
 #include <cstring>
 
+#include "pictures_buttons.h"
 #include "pictures_lock.h"
 
 namespace pictures {
@@ -108,18 +110,13 @@ inline void paintTitle(Image* image) {
     paintRaisedText(image, "press", left, baseline, small, {250, 246, 236}, {200, 206, 220}, {10, 16, 26}, 0.6);
     double bx0 = left + pressW + gap, bx1 = bx0 + buttonW, by0 = baseline - 7, by1 = baseline + 7 * small + 7;
     auto button = [&](double px, double py) { return sdRect(px, py, bx0, by0, bx1, by1, (by1 - by0) / 2); };
-    paintShadow(image, int(bx0) - 4, int(by0) - 4, int(bx1) + 10, int(by1) + 10,
-                [&](double px, double py) { return button(px - 2, py - 3); }, 3, 0.5);
-    paint(image, int(bx0) - 2, int(by0) - 2, int(bx1) + 2, int(by1) + 2, button, [&](double px, double py, double d) {
-        double v = clamp01((py - by0) / (by1 - by0));
-        return lit({216, 222, 232}, 0.25 - 0.35 * v + 0.5 * bevel(button, px, py, d, 2.5));
-    });
+    paintButton(image, bx0, by0, bx1, by1, button, 3, 2.5);
     Strokes start = textStrokes("START", bx0 + 12, baseline, small, 0.6);
-    paint(image, start.x0, start.y0, start.x1, start.y1, start, [&](double, double, double) { return Rgb{30, 40, 58}; });
+    paint(image, start.x0, start.y0, start.x1, start.y1, start, [&](double, double, double) { return kButtonLegend; });
 
+    // The controls, the set button drawn as the console's CROSS button.
     const char* controls = "\x07\x08 choose a pin    \x05 lift    \x01 set it at the top";
-    int cw = int(std::strlen(controls)) * 8;
-    paintText(image, (kScreenW - cw) / 2, 244, controls, {140, 166, 198});
+    paintHint(image, (kScreenW - hintWidth(controls)) / 2, 244, controls, {140, 166, 198});
 }
 
 }  // namespace pictures

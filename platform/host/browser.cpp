@@ -43,7 +43,6 @@ struct Page {
     bool redraw = true;
     int quietBlanks = 0;
     bool dialog = false;   // the leave dialog is open: the game sees nothing
-    bool leaving = false;  // the user confirmed leaving; the exit callback is running
     host::Held held;
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
@@ -102,15 +101,11 @@ void CloseDialog() {
     gPage.redraw = true;
 }
 
-// The user confirmed leaving: the game's exit callback ends it. A game with no exit
-// callback, or a second confirmation while the first is unanswered, ends the console.
+// The user confirmed leaving: as HOME confirmed, the same route as the window's (the
+// exit callback, or the end when the program has none).
 void ConfirmLeave() {
     CloseDialog();
-    if (gPage.leaving || !RequestExitCallback()) {
-        Shutdown(0);
-        return;
-    }
-    gPage.leaving = true;
+    leave::Request();
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {

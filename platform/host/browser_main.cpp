@@ -18,6 +18,7 @@
 
 #include "browser.h"
 #include "capture.h"
+#include "backend.h"
 #include "console.h"
 #include "pspmoduleinfo.h"
 #include "script.h"

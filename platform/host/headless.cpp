@@ -3,7 +3,7 @@
 // core's capture writes frames and audio when asked. The template for any new port.
 #include <vector>
 
-#include "capture.h"
+#include "backend.h"
 #include "console.h"
 #include "leave.h"
 #include "pspctrl.h"
@@ -57,19 +57,5 @@ const Backend kHeadless = {
 }  // namespace
 
 const Backend* HeadlessBackend() { return &kHeadless; }
-
-int RunOnConsole(const std::function<void()>& body, const Options& options) {
-    static const std::function<void()>* sBody;
-    sBody = &body;
-    auto entry = [](int, char**) -> int {
-        (*sBody)();
-        return 0;
-    };
-    if (!capture::Open(options)) return 2;
-    if (!kHeadless.open(options)) return 2;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    return RunConsole(options, &kHeadless, entry, 1, argv);
-}
 
 }  // namespace console

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "backend.h"
 #include "console.h"
 #include "leave.h"
 #include "messages.h"
@@ -427,6 +428,12 @@ void ReadKeys() {
     for (int code = 0; code < count; code++)
         if (state[code]) raw |= KeyButton(gWin.bindings, SDL_Scancode(code));
     UpdateKeys(gWin.held, raw);
+    // An Enter held with Alt is the window's (full screen) until it is let go, also
+    // when the keyboard's state shows it before its own key event has been handled
+    // (events that come together are all in the state at once).
+    bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
+    if (alt && (state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER]))
+        gWin.held.keysSwallowed |= KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER);
 }
 
 void ReadPads() {
@@ -578,7 +585,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     bool free = KeyButton(gWin.bindings, code) == 0;
     if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
         ToggleFullscreen();
-        if (enter) gWin.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
+        if (enter) gWin.held.keysSwallowed |= KeyButton(gWin.bindings, code);  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
         SaveScreenshot();
     } else if (code == SDL_SCANCODE_R && (ctrl || gWin.dialog)) {

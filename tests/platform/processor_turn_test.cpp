@@ -16,6 +16,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "host/backend.h"
 #include "pspdisplay.h"
 #include "pspkernel.h"
 

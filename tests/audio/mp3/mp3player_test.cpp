@@ -1,6 +1,6 @@
 // The music player's block filling: sample conversion, the carry-over between blocks,
 // channels, the control operations and the loop at the end of the tune.
-// Plays fixtures from tests/mp3/data through MP3Callback on a headless console.
+// Plays fixtures from tests/audio/mp3/data through MP3Callback on a headless console.
 #include <gtest/gtest.h>
 
 #include <algorithm>

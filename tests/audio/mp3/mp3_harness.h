@@ -13,7 +13,7 @@ namespace mp3test {
 
 constexpr unsigned int kBlockPairs = 1024;
 
-std::string DataPath(const std::string& name);    // tests/mp3/data/NAME
+std::string DataPath(const std::string& name);    // tests/audio/mp3/data/NAME
 std::string VectorPath(const std::string& name);  // the outside MP3 vectors
 bool HaveVectors();
 

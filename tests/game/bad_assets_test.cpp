@@ -24,7 +24,7 @@ struct BadAsset {
     const char* name;
     const char* asset;
     Damage damage;
-    const char* replacement;  // for Replaced: a file of tests/e2e/data or tests/mp3/data;
+    const char* replacement;  // for Replaced: a file of tests/game/data or tests/audio/mp3/data;
                               // for Sound: the kind of WAV (see SoundBytes)
     const char* expected;     // a line the player sees (stderr or stdout), or "" for none
 };
@@ -188,10 +188,10 @@ std::vector<BadAsset> Cases() {
         add(id + "Truncated", p.file, Damage::Truncated, "", p.line);
         add(id + "Corrupted", p.file, Damage::Corrupted, "", p.line);
         add(id + "Text", p.file, Damage::Text, "", p.line);
-        add(id + "TooWide", p.file, Damage::Replaced, "e2e/data/wide513.png", p.line);
-        add(id + "Grey", p.file, Damage::Replaced, "e2e/data/grey.png", "");  // these load
-        add(id + "Rgba16", p.file, Damage::Replaced, "e2e/data/rgba16.png", "");
-        add(id + "Interlaced", p.file, Damage::Replaced, "e2e/data/interlaced.png", "");
+        add(id + "TooWide", p.file, Damage::Replaced, "game/data/wide513.png", p.line);
+        add(id + "Grey", p.file, Damage::Replaced, "game/data/grey.png", "");  // these load
+        add(id + "Rgba16", p.file, Damage::Replaced, "game/data/rgba16.png", "");
+        add(id + "Interlaced", p.file, Damage::Replaced, "game/data/interlaced.png", "");
         add(id + "NamedPipe", p.file, Damage::Fifo, "", p.line);
     }
     add("TitleFolder", "title.png", Damage::Folder, "", "Image load failed!");
@@ -211,14 +211,14 @@ std::vector<BadAsset> Cases() {
     add("MusicTruncated", "bgm.mp3", Damage::Truncated, "", "");
     add("MusicCorrupted", "bgm.mp3", Damage::Corrupted, "", "");
     add("MusicText", "bgm.mp3", Damage::Text, "", "");
-    add("MusicOtherRate", "bgm.mp3", Damage::Replaced, "mp3/data/tone_stereo_576.mp3", "");
+    add("MusicOtherRate", "bgm.mp3", Damage::Replaced, "audio/mp3/data/tone_stereo_576.mp3", "");
     add("MusicHuge", "bgm.mp3", Damage::Huge, "", "Music load failed: bgm.mp3");  // "Error allocing" too
     add("SoundMissing", "pick.wav", Damage::Missing, "", "Sound load failed: pick.wav");
     add("SoundEmpty", "pick.wav", Damage::Empty, "", "Sound load failed: pick.wav");
     add("SoundTruncated", "pick.wav", Damage::Truncated, "", "Sound load failed: pick.wav");
     add("SoundCorrupted", "pick.wav", Damage::Corrupted, "", "");
     add("SoundText", "pick.wav", Damage::Text, "", "Sound load failed: pick.wav");
-    add("SoundStereo", "pick.wav", Damage::Replaced, "e2e/data/stereo.wav", "Sound load failed: pick.wav");
+    add("SoundStereo", "pick.wav", Damage::Replaced, "game/data/stereo.wav", "Sound load failed: pick.wav");
     return cases;
 }
 

@@ -3,9 +3,9 @@
 # but seeded input, the tune looping many times. Checks that two runs with the same seed
 # are byte-identical, that memory does not grow after the tune's first loop, and that
 # the captured audio has no silence but the loop points after the music has started.
-#   tests/soak/soak.sh TUMBLERWERK MAKE_SCRIPT SECONDS [SEED]
+#   tests/game/soak/soak.sh TUMBLERWERK MAKE_SCRIPT SECONDS [SEED]
 # The suite runs a short one; an hour: soak.sh build/release/tumblerwerk \
-#   build/release/tests/soak/make_soak_script 3600
+#   build/release/tests/game/soak/make_soak_script 3600
 set -u
 exe=$1 make_script=$2 seconds=$3 seed=${4:-1}
 blanks=$(( seconds * 60000 / 1001 ))

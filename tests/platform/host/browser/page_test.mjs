@@ -4,7 +4,7 @@
 // after it, F12's picture, and missing or broken assets giving the desktop's lines.
 // A failing check prints the page's own console errors.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
-//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/browser/page_test.mjs
+//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/platform/host/browser/page_test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -14,9 +14,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
-import { serve } from '../../web/serve.mjs';
+import { serve } from '../../../../web/serve.mjs';
 
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..');
 const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
 const GAME = resolve(process.env.TW_GAME || join(ROOT, 'build/release/tumblerwerk'));
 const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/node/node_modules'));

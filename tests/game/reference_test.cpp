@@ -5,7 +5,7 @@
 //
 // After an intended change of behaviour, write the digests anew and say why in the
 // commit:
-//   TW_UPDATE_REFERENCES=1 build/release/tests/e2e/e2e_tests --gtest_filter='*Reference.*'
+//   TW_UPDATE_REFERENCES=1 build/release/tests/game/e2e_tests --gtest_filter='*Reference.*'
 #include <png.h>
 
 #include <cstdio>
@@ -26,7 +26,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/e2e/data/reference.txt";
+const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/game/data/reference.txt";
+
+// The frames are compared in the plain build. The sanitized builds, several times
+// slower, compare the trace and the audio, which carry every event and its timing;
+// writing and reading back thousands of pictures there would add minutes and find no
+// fault the plain build does not.
+#ifdef TW_SANITIZED
+constexpr bool kCompareFrames = false;
+#else
+constexpr bool kCompareFrames = true;
+#endif
 
 // FNV-1a, 64 bits: enough to tell two byte streams apart, and no dependency.
 struct Digest {
@@ -101,7 +111,7 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     std::string dir = CopyOfAssets(std::string("ref-") + c.name);
     std::string frames = dir + "/frames", wav = dir + "/out.wav";
     GameRun run = RunGame(Slurp(std::string(TW_SOURCE_DIR) + "/" + c.script), c.blanks,
-                          "--frames '" + frames + "' --audio-out '" + wav + "'");
+                          (kCompareFrames ? "--frames '" + frames + "' " : std::string()) + "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::map<std::string, std::string> got;
@@ -117,19 +127,21 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     audio.Add(samples.data(), samples.size());
     got[std::string(c.name) + ".audio"] = std::to_string(samples.size()) + ":" + audio.Hex();
 
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    Digest pictures;
-    std::vector<uint8_t> pixels;
-    for (const std::string& file : files) {
-        ASSERT_TRUE(PngPixels(file, &pixels)) << file;
-        pictures.Add(pixels.data(), pixels.size());
+    if (kCompareFrames) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        Digest pictures;
+        std::vector<uint8_t> pixels;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(PngPixels(file, &pixels)) << file;
+            pictures.Add(pixels.data(), pixels.size());
+        }
+        got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
+        EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";
     }
-    got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
     fs::remove_all(dir);
 
-    EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";
     auto refs = ReadReferences();
     if (std::getenv("TW_UPDATE_REFERENCES")) {
         for (const auto& [name, value] : got) refs[name] = value;
@@ -141,7 +153,7 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Reference,
                          ::testing::Values(Case{"win", "examples/win.script", 2400},
-                                           Case{"random", "tests/e2e/data/random.script", 3000}),
+                                           Case{"random", "tests/game/data/random.script", 3000}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

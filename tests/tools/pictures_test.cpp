@@ -203,4 +203,115 @@ TEST_F(Scene, RaisedPickMeetsThePinAtRest) {
     EXPECT_LE(gap, 2);
 }
 
+//----------------------------------------------------------------------------------
+// The shear line and the pins: what the pictures show of a real lock's working.
+
+struct Rgb8 {
+    int r, g, b;
+};
+Rgb8 ColourAt(const Image& image, int x, int y) {
+    uint32_t c = image.pixels[y * image.bufferWidth + x];
+    return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
+}
+
+// The shear line as the lock front draws it: the dark rows between housing and plug,
+// the same in every column between and beside the chambers, read from the chambers'
+// ceiling down to the keyway. first..last, or -1 where a column shows no such line, two
+// of them, or a line at other rows than the rest.
+struct Line {
+    int first = -1, last = -1;
+};
+Line ShearLineOf(const Image& lock) {
+    std::vector<int> columns;
+    for (int i = 0; i + 1 < 5; i++)
+        for (int x = kColumns[i] + kPinW + 2; x <= kColumns[i + 1] - 3; x++) columns.push_back(x);
+    for (int x = kColumns[4] + kPinW + 2; x < kColumns[4] + kPinW + 12; x++) columns.push_back(x);  // up to the keyway end
+    Line line;
+    for (int x : columns) {
+        Line here;
+        for (int y = kPinSet; y < kLockH && AlphaAt(lock, x - kLockX, y) == 0xFF; y++) {
+            Rgb8 c = ColourAt(lock, x - kLockX, y);
+            if (c.r + c.g + c.b >= 3 * 60) continue;
+            if (here.first >= 0 && y != here.last + 1) return {};  // two dark bands
+            if (here.first < 0) here.first = y;
+            here.last = y;
+        }
+        if (here.first < 0 || (line.first >= 0 && (here.first != line.first || here.last != line.last))) return {};
+        line = here;
+    }
+    return line;
+}
+
+// The rows of the pin picture's two pins, read down its middle column: the driver pin is
+// steel (blue above red), the key pin copper (red above blue). driverTop is the first row
+// of the run of steel that ends where the key pin begins, at row split.
+struct PinRows {
+    int driverTop = -1, split = -1;
+};
+PinRows PinRowsOf(const Image& pin) {
+    PinRows rows;
+    int x = kPinW / 2;
+    for (int y = 0; y < kPinH && rows.split < 0; y++) {
+        Rgb8 c = ColourAt(pin, x, y);
+        if (AlphaAt(pin, x, y) == 0xFF && c.r > c.b + 40) rows.split = y;
+    }
+    if (rows.split < 0) return rows;
+    for (int y = rows.split - 1; y >= 0; y--) {
+        Rgb8 c = ColourAt(pin, x, y);
+        if (!(c.b > c.r + 20)) break;
+        rows.driverTop = y;
+    }
+    return rows;
+}
+
+class ShearLine : public Scene {
+protected:
+    void SetUp() override {
+        Scene::SetUp();
+        line_ = ShearLineOf(*lock_);
+        ASSERT_GE(line_.first, 0) << "no straight dark shear line between housing and plug";
+        pins_ = PinRowsOf(*pin_);
+        ASSERT_GE(pins_.split, 0) << "no key pin in the pin picture";
+        ASSERT_GE(pins_.driverTop, 0) << "no driver pin above the key pin";
+    }
+    Line line_;
+    PinRows pins_;
+};
+
+// A set pin's joint (the border between its driver row split-1 and its key pin row split)
+// lies on the line: on the border above its first row, below its last, or between them.
+TEST_F(ShearLine, JointOfEverySetPinLiesOnIt) {
+    for (int pin = 1; pin <= scene::kPins; pin++) {
+        int joint = scene::kPinSetY[pin] + pins_.split;
+        EXPECT_GE(joint, line_.first) << "pin " << pin << " set: joint above the line " << line_.first << ".." << line_.last;
+        EXPECT_LE(joint, line_.last + 1) << "pin " << pin << " set: joint below the line " << line_.first << ".." << line_.last;
+    }
+}
+
+// At rest the driver pin bridges housing and plug, which holds the plug: at least a
+// quarter of it above the line and its foot in the plug; the key pin wholly in the plug.
+TEST_F(ShearLine, DriverPinsCrossItAtRest) {
+    int top = kPinRest + pins_.driverTop, foot = kPinRest + pins_.split - 1, length = pins_.split - pins_.driverTop;
+    EXPECT_GE(4 * (line_.first - top), length) << "driver pin at rest: rows " << top << ".." << foot << ", line at "
+                                               << line_.first << ".." << line_.last;
+    EXPECT_GT(foot, line_.last) << "the driver pin at rest does not reach into the plug";
+}
+
+// The lock front stands whole on the screen: its solid part leaves free rows at the top
+// (the screen's edge cuts nothing) as at the bottom, the same number of each.
+TEST_F(Scene, LockIsWholeWithEqualMargins) {
+    int first = -1, last = -1;
+    for (int y = 0; y < kLockH; y++)
+        for (int x = 0; x < kLockW; x++)
+            if (AlphaAt(*lock_, x, y) >= 0x80) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    ASSERT_GE(first, 0);
+    int above = first, below = kLockH - 1 - last;
+    EXPECT_GE(above, 2) << "the top of the lock touches the screen's edge";
+    EXPECT_GE(below, 2) << "the bottom of the lock touches the screen's edge";
+    EXPECT_EQ(above, below);
+}
+
 }  // namespace

@@ -1,0 +1,65 @@
+// The contract between the console and a back-end (the host's screen, controller,
+// sound and clock), in the manner of SDL's driver tables: first the calls a back-end
+// gets, then the calls it may make. host/headless.cpp is the short template for a new
+// port; host/window.cpp (SDL2) and host/browser.cpp (emscripten) are the full ones.
+#pragma once
+#include <cstdint>
+
+#include "capture.h"
+#include "console.h"
+#include "leave.h"
+
+namespace console {
+
+//----------------------------------------------------------------------------------
+// What the console calls. Every back-end fills every entry; the core never tests for
+// a missing one.
+struct Backend {
+    const char* name;
+    // Opens the back-end's devices. False: a fatal problem, already reported.
+    bool (*open)(const Options& options);
+    // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
+    // null while the display is off. `noted` is false when no write to video memory
+    // that the console knows of (see NoteVramWrite) came since the last present: the
+    // picture changed then only if the game's own code wrote into the shown buffer.
+    // Runs under the kernel's lock: copy, don't block.
+    void (*present)(const uint32_t* pixels, uint64_t vblank, bool noted);
+    // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
+    // result means "leave through the HOME menu, confirmed".
+    uint32_t (*sampleButtons)(uint64_t vblank);
+    // One period of the hardware's mixed output: `count` pairs, left and right.
+    void (*audio)(const int16_t* pairs, int count);
+    // Pairs handed to the sound device and not yet played; -1 when there is no
+    // device (the wall clock alone paces the audio then).
+    int (*audioQueued)(void);
+    // Runs on the process's main thread until the console has ended.
+    void (*run)(void);
+    // The console has begun to end: run() should return soon. Called once per run,
+    // on any thread, under the kernel's lock: wake run(), don't block.
+    void (*ending)(void);
+    // Closes the devices; called once, after the console has ended.
+    void (*close)(void);
+    // True when the back-end's time is the wall clock.
+    bool realClock;
+};
+
+
+const Backend* HeadlessBackend();
+const Backend* WindowBackend();
+
+//----------------------------------------------------------------------------------
+// What a back-end may call (declared where they live, included above):
+//   Ended(), WaitUntilEnded()       whether the console is ending; wait for it (console.h)
+//   leave::Request()                leave as HOME confirmed does: the exit callback, or
+//                                   the end when the program has none (any thread,
+//                                   signal handlers too; leave.h)
+//   leave::WatchUntilEnded()        the watchdog, on a host thread with nothing else
+//                                   to do while the console runs; leave::WakeWatch()
+//                                   from `ending` (leave.h)
+//   capture::ScreenshotFolder(),    the player's screenshot, named once whole
+//   capture::SaveScreenshot()       (capture.h)
+//   Report()                        one line on standard error (console.h)
+// Buttons, pictures and sound pass only through the entries above: a back-end never
+// calls into the kernel or the devices.
+
+}  // namespace console
