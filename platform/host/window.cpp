@@ -568,7 +568,7 @@ std::vector<std::string> HelpLines() {
         "",
         "Esc: quit   Ctrl+R: play again   F1: this help",
         "F11: full screen   F12: screenshot",
-        "M: mute   -/+: volume",
+        "M: mute   - +: volume (keypad too)",
         "Keys and more are set in the settings file:",
         "  " + (gWin.settingsPath.empty() ? std::string("(no home folder)") : gWin.settingsPath),
     };
@@ -576,8 +576,11 @@ std::vector<std::string> HelpLines() {
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
     SDL_Scancode code = key.keysym.scancode;
-    bool volumeKey = code == SDL_SCANCODE_MINUS || code == SDL_SCANCODE_KP_MINUS || code == SDL_SCANCODE_EQUALS ||
-                     code == SDL_SCANCODE_KP_PLUS;
+    // M, minus and plus by their labels on the player's layout (the game's keys go by place).
+    const SDL_Keycode sym = key.keysym.sym;
+    bool minus = sym == SDLK_MINUS || sym == SDLK_KP_MINUS;
+    bool plus = sym == SDLK_PLUS || sym == SDLK_EQUALS || sym == SDLK_KP_PLUS;  // "=" holds "+" on US keys
+    bool volumeKey = minus || plus;
     if (key.repeat && !volumeKey) return;
     bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
@@ -599,11 +602,10 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         gWin.redraw = true;
     } else if (code == SDL_SCANCODE_ESCAPE) {
         OpenDialog();
-    } else if (free && code == SDL_SCANCODE_M) {
+    } else if (free && sym == SDLK_m) {
         SetVolume(gWin.now.volume, !gWin.now.mute);
     } else if (free && volumeKey) {
-        int step = (code == SDL_SCANCODE_MINUS || code == SDL_SCANCODE_KP_MINUS) ? -settings::kVolumeStep
-                                                                                 : settings::kVolumeStep;
+        int step = minus ? -settings::kVolumeStep : settings::kVolumeStep;
         SetVolume(gWin.now.volume + step, false);
     }
 }
