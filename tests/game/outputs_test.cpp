@@ -111,8 +111,9 @@ const Refused kRefused[] = {
      "frames: cannot write frames into DIR/plain: not a folder"},
     {"FramesIntoAFolderThatCannotBeWritten",
      [](const std::string& dir) {
-         // Root writes into any folder of its own: then a folder of the kernel's.
-         if (geteuid() == 0) return std::vector<std::string>{"--frames", "/sys"};
+         // Root writes into any folder of its own: then a folder of the kernel's (/proc,
+         // which a chroot of a new root mounts too, where /sys may be a plain folder).
+         if (geteuid() == 0) return std::vector<std::string>{"--frames", "/proc"};
          fs::create_directory(dir + "/locked");
          chmod((dir + "/locked").c_str(), 0555);
          return std::vector<std::string>{"--frames", dir + "/locked"};
