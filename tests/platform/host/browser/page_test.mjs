@@ -410,11 +410,14 @@ describe('the headless page', () => {
       const native = nativeRun(gameCopy(c.name, c.change), ['--max-frames', '120']);
       assert.ok(native.out.length + native.err.length > 0, 'the desktop game says something');
       const run = await headlessRun('?headless&max-frames=120', siteVariant(c.name, c.change));
-      assert.deepEqual(run.page.log.out, native.out, 'standard output' + run.page.errors());
-      assert.deepEqual(run.page.log.err, native.err, 'standard error');
+      // The folder a missing file was looked for in is each edition's own (the desktop
+      // game's folder, the page's /game): the lines are compared without it.
+      const withoutFolder = (lines) => lines.map((line) => line.replace(/^(files: .* not found in ).*$/, '$1FOLDER'));
+      assert.deepEqual(withoutFolder(run.page.log.out), withoutFolder(native.out), 'standard output' + run.page.errors());
+      assert.deepEqual(withoutFolder(run.page.log.err), withoutFolder(native.err), 'standard error');
       assert.deepEqual(run.page.log.missing.map((url) => url.split('/').pop()), c.missing ? [c.missing] : []);
       const shown = await run.page.$eval('#messages', (e) => e.textContent);
-      for (const line of [...native.out, ...native.err]) assert.ok(shown.includes(line), `"${line}" on the page`);
+      for (const line of [...run.page.log.out, ...run.page.log.err]) assert.ok(shown.includes(line), `"${line}" on the page`);
       assert.ok(run.trace === native.trace, 'the traces differ');
       await run.page.close();
     });
