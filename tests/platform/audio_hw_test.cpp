@@ -154,7 +154,8 @@ class Fade : public testing::TestWithParam<FadeCase> {};
 
 TEST_P(Fade, AChannelFallingSilentFadesOutInsteadOfClicking) {
     console::Options options;
-    options.audioOutPath = testing::TempDir() + "fade.wav";
+    // Each case its own file: ctest runs the cases as processes side by side.
+    options.audioOutPath = testing::TempDir() + "fade-" + GetParam().name + ".wav";
     gFadeRelease = GetParam().release;
     console::RunOnConsole(
         [&] {
