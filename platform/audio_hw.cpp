@@ -30,6 +30,7 @@ struct Block {
     int frames = 0;
     int volumeLeft = 0;
     int volumeRight = 0;
+    bool silent = false;  // adds nothing to the mix: all zero, or at volume zero
 };
 
 struct Channel {
@@ -81,6 +82,22 @@ void MixFade(Tail& tail, int32_t* sum, int f) {
     }
 }
 
+// Adds n frames of src at the volumes given to sum. The usual case, both sides at one
+// volume, is one run over the interleaved samples that the compiler vectorises; at full
+// volume a sample adds itself.
+void MixSpan(int32_t* sum, const int16_t* src, int n, int vl, int vr) {
+    if (vl == vr && vl == PSP_AUDIO_VOLUME_MAX) {
+        for (int i = 0; i < n * 2; i++) sum[i] += src[i];
+    } else if (vl == vr) {
+        for (int i = 0; i < n * 2; i++) sum[i] += (src[i] * vl) >> 15;
+    } else {
+        for (int i = 0; i < n; i++) {
+            sum[i * 2] += (src[i * 2] * vl) >> 15;
+            sum[i * 2 + 1] += (src[i * 2 + 1] * vr) >> 15;
+        }
+    }
+}
+
 // Mixes the next period from every channel's blocks, taking queued blocks as the
 // playing ones run out (which lets their writers go on).
 void MixPeriod(int16_t* out) {
@@ -106,11 +123,11 @@ void MixPeriod(int16_t* out) {
             int n = std::min(kPeriodPairs - f, ch.playing.frames - ch.position);
             const int16_t* src = ch.playing.samples.data() + ch.position * 2;
             const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
-            for (int i = 0; i < n; i++) {
-                sum[(f + i) * 2] += (src[i * 2] * vl) >> 15;
-                sum[(f + i) * 2 + 1] += (src[i * 2 + 1] * vr) >> 15;
-            }
-            if (n > 0) {
+            if (n > 0 && ch.playing.silent) {
+                tail.last[0] = tail.last[1] = 0;
+                tail.remaining = 0;  // playing again: any fade is over
+            } else if (n > 0) {
+                MixSpan(sum + f * 2, src, n, vl, vr);
                 tail.last[0] = (src[(n - 1) * 2] * vl) >> 15;
                 tail.last[1] = (src[(n - 1) * 2 + 1] * vr) >> 15;
                 tail.remaining = 0;  // playing again: any fade is over
@@ -221,6 +238,11 @@ int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* b
     } else {
         std::memcpy(b.samples.data(), src, b.samples.size() * sizeof(int16_t));
     }
+    // Channels often play silence (an idle effects mixer, the library's unused channels):
+    // the mix skips such a block.
+    int16_t any = 0;
+    for (int16_t v : b.samples) any |= v;
+    b.silent = any == 0 || (b.volumeLeft == 0 && b.volumeRight == 0);
     ch->hasQueued = true;
     // Wait while the channel still holds this block: until the hardware takes it.
     const uint64_t mine = ch->taken + 1;
