@@ -73,7 +73,7 @@ struct Feed {
     int volumeLeft, volumeRight;
     unsigned blanksTaken;
 };
-Feed gFeeds[2];
+Feed gFeeds[4];
 
 int Feeder(SceSize, void* argp) {
     Feed& feed = gFeeds[*static_cast<int*>(argp)];
@@ -94,9 +94,11 @@ TEST(AudioHardware, MixesChannelsAtTheirVolumesWithSaturationPacedByTheClock) {
     options.audioOutPath = testing::TempDir() + "mix.wav";
     gFeeds[0] = {30000, -30000, 0x8000, 0x8000, 0};
     gFeeds[1] = {10000, 10000, 0x8000, 0x4000, 0};  // half volume on the right
+    gFeeds[2] = {1000, 1000, 0x4000, 0x4000, 0};    // half volume on both sides
+    gFeeds[3] = {12345, -12345, 0, 0, 0};           // sounding, at volume zero
     console::RunOnConsole(
         [&] {
-            for (int i = 0; i < 2; i++) {
+            for (int i = 0; i < 4; i++) {
                 SceUID id = sceKernelCreateThread("feeder", Feeder, 18, 0x10000, 0, nullptr);
                 sceKernelStartThread(id, sizeof i, &i);
             }
@@ -121,12 +123,12 @@ TEST(AudioHardware, MixesChannelsAtTheirVolumesWithSaturationPacedByTheClock) {
     size_t loudFrames = 0;
     for (size_t f = first; f + 1 < s.size() && loudFrames < 10u * 1024u; f += 2) {
         EXPECT_EQ(s[f], 32767) << "30000 + 10000 saturates, at frame " << f / 2;
-        EXPECT_EQ(s[f + 1], -30000 + 5000) << "right: -30000 + 10000 at half volume";
+        EXPECT_EQ(s[f + 1], -30000 + 5000 + 500) << "right: -30000, 10000 and 1000 at half volume";
         loudFrames++;
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(loudFrames, 10u * 1024u);
-    ExpectFadeTail(s, first / 2 + loudFrames, 40000);
+    ExpectFadeTail(s, first / 2 + loudFrames, 40500);
 }
 
 // A channel that falls silent mid-wave, by running out of blocks or by being released
