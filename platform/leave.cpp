@@ -1,4 +1,4 @@
-// Leaving from outside the game (see leave.h): a flag the console reads at its
+// Leaving from outside the game (see leave.h): a count the console takes at its
 // vertical blanks, a semaphore that wakes the watchdog (both safe in a signal
 // handler), and the watchdog. Rests on POSIX signals and semaphores.
 #include "leave.h"
@@ -24,7 +24,7 @@ constexpr int kGraceSeconds = 3;
 // How long the watchdog lets the outputs take to be written out and closed.
 constexpr auto kCloseLimit = std::chrono::seconds(1);
 
-std::atomic<bool> gPending{false};   // a request the console has not taken yet
+std::atomic<int> gPending{0};        // requests the console has not taken yet
 std::atomic<int> gRequests{0};       // requests since the process started
 std::atomic<bool> gInstalled{false};
 std::atomic<bool> gReset{false};     // start afresh once the console has ended
@@ -74,12 +74,12 @@ void Install() {
 }
 
 void Request() {
-    gPending.store(true);
     gRequests.fetch_add(1);
+    gPending.fetch_add(1);
     sem_post(&gWake.sem);
 }
 
-bool Take() { return gPending.exchange(false); }
+bool Take() { return gPending.exchange(0) > 0; }
 
 void RequestReset() {
     gReset.store(true);
@@ -104,8 +104,12 @@ void WatchUntilEnded() {
         WaitUntilEnded();
         return;
     }
-    // Requests of an earlier run of the console are done with; one not yet taken is not.
-    const int before = gRequests.load() - (gPending.load() ? 1 : 0);
+    // Requests of an earlier run of the console are done with; those not yet taken are
+    // not (two signals may both come before the watch begins: the second still counts).
+    // Read in the order opposite to Request's writes: a request that comes meanwhile is
+    // at worst left to the console alone, never counted twice.
+    const int pending = gPending.load();
+    const int before = gRequests.load() - pending;
     while (!Ended() && gRequests.load() == before) {
         while (sem_wait(&gWake.sem) != 0 && errno == EINTR) {
         }

@@ -60,4 +60,19 @@ INSTANTIATE_TEST_SUITE_P(Leave, LeaveRequest,
                          testing::Values(LeaveCase{"WithExitCallback", true}, LeaveCase{"WithoutExitCallback", false}),
                          [](const testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
 
+// Two requests (SIGINT then SIGTERM, say) that both come before the watchdog starts
+// watching are still two: the second ends the process at once instead of the grace
+// period running out.
+TEST(Watchdog, TwoRequestsBeforeTheWatchBeginsEndTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no console has run
+    EXPECT_EXIT(
+        {
+            console::leave::Install();
+            console::leave::Request();
+            console::leave::Request();
+            console::leave::WatchUntilEnded();
+        },
+        testing::ExitedWithCode(0), "asked again to leave");
+}
+
 }  // namespace
