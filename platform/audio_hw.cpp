@@ -1,15 +1,14 @@
 // The audio hardware: eight channels, reserved and released by the program; each
 // plays one block while it holds at most one more queued. A blocking output queues its
 // block and waits while the channel still holds it, that is until the hardware takes it
-// to play: a channel thread is paced by the hardware, one block ahead of what is heard. Every 1024
-// frames the hardware mixes the channels at their volumes (0x8000 = full) into one
+// to play: a channel thread is paced by the hardware, one block ahead of what is heard.
+// Every 1024 pairs the hardware mixes the channels at their volumes (0x8000 = full) into one
 // 16-bit stereo stream at 44100 Hz, saturating, for the back-end and the WAV capture.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "audio_hw.h"
-#include "capture.h"
 #include "kernel.h"
 #include "pspaudio.h"
 
@@ -27,7 +26,7 @@ constexpr int kErrBadFormat = int(0x80260005);
 
 struct Block {
     std::vector<int16_t> samples;  // interleaved stereo (mono doubled when queued)
-    int frames = 0;
+    int pairs = 0;
     int volumeLeft = 0;
     int volumeRight = 0;
     bool silent = false;  // adds nothing to the mix: all zero, or at volume zero
@@ -35,9 +34,9 @@ struct Block {
 
 struct Channel {
     bool reserved = false;
-    int blockFrames = 0;
+    int blockPairs = 0;
     bool mono = false;
-    Block playing;  // frames [position, playing.frames) still to play
+    Block playing;  // pairs [position, playing.pairs) still to play
     int position = 0;
     bool hasQueued = false;
     Block queued;
@@ -48,12 +47,12 @@ struct Channel {
 // A channel that falls silent mid-wave (its blocks run out, or it is released while it
 // plays) fades from its last value to zero over a few milliseconds instead of jumping
 // there, which the ear hears as a click.
-constexpr int kFadeFrames = kAudioRate * 5 / 1000;  // 5 ms
+constexpr int kFadePairs = kAudioRate * 5 / 1000;  // 5 ms
 
 struct Tail {
     int32_t last[2] = {};  // the channel's last contribution to the mix, left and right
     int32_t from[2] = {};  // where the fade started
-    int remaining = 0;     // frames of the fade still to mix
+    int remaining = 0;     // pairs of the fade still to mix
 };
 
 struct Hardware {
@@ -66,7 +65,7 @@ struct Hardware {
 
 Hardware gHw;
 
-// Mixes a channel's fade into frames [f, kPeriodPairs) of sum, starting one when
+// Mixes a channel's fade into pairs [f, kPeriodPairs) of sum, starting one when
 // the channel has just fallen silent.
 void MixFade(Tail& tail, int32_t* sum, int f) {
     if (f >= kPeriodPairs) return;
@@ -74,15 +73,15 @@ void MixFade(Tail& tail, int32_t* sum, int f) {
         tail.from[0] = tail.last[0];
         tail.from[1] = tail.last[1];
         tail.last[0] = tail.last[1] = 0;
-        tail.remaining = kFadeFrames;
+        tail.remaining = kFadePairs;
     }
     for (; f < kPeriodPairs && tail.remaining > 0; f++, tail.remaining--) {
-        sum[f * 2] += tail.from[0] * tail.remaining / (kFadeFrames + 1);
-        sum[f * 2 + 1] += tail.from[1] * tail.remaining / (kFadeFrames + 1);
+        sum[f * 2] += tail.from[0] * tail.remaining / (kFadePairs + 1);
+        sum[f * 2 + 1] += tail.from[1] * tail.remaining / (kFadePairs + 1);
     }
 }
 
-// Adds n frames of src at the volumes given to sum. The usual case, both sides at one
+// Adds n pairs of src at the volumes given to sum. The usual case, both sides at one
 // volume, is one run over the interleaved samples that the compiler vectorises; at full
 // volume a sample adds itself.
 void MixSpan(int32_t* sum, const int16_t* src, int n, int vl, int vr) {
@@ -111,7 +110,7 @@ void MixPeriod(int16_t* out) {
         }
         int f = 0;
         while (f < kPeriodPairs) {
-            if (ch.position >= ch.playing.frames) {
+            if (ch.position >= ch.playing.pairs) {
                 if (!ch.hasQueued) break;
                 std::swap(ch.playing, ch.queued);
                 ch.hasQueued = false;
@@ -120,7 +119,7 @@ void MixPeriod(int16_t* out) {
                 kernel::WakeAll(ch.writers);
                 continue;
             }
-            int n = std::min(kPeriodPairs - f, ch.playing.frames - ch.position);
+            int n = std::min(kPeriodPairs - f, ch.playing.pairs - ch.position);
             const int16_t* src = ch.playing.samples.data() + ch.position * 2;
             const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
             if (n > 0 && ch.playing.silent) {
@@ -158,13 +157,12 @@ void Boot() {
 }
 
 void Halt() {
-    // The period now playing has played up to this moment.
-    if (gHw.periodValid) {
-        Ticks played = kernel::NowLocked() - gHw.periodStart;
-        int frames = int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs));
-        capture::Audio(gHw.period, frames);
-    }
     for (Channel& ch : gHw.channels) ch = Channel();
+}
+
+int PairsPlayed() {
+    Ticks played = kernel::NowLocked() - gHw.periodStart;
+    return int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs));
 }
 
 const int16_t* Played() { return gHw.periodValid ? gHw.period : nullptr; }
@@ -198,7 +196,7 @@ int sceAudioChReserve(int channel, int samplecount, int format) {
     Channel& ch = gHw.channels[channel];
     ch = Channel();
     ch.reserved = true;
-    ch.blockFrames = samplecount;
+    ch.blockPairs = samplecount;
     ch.mono = (format == PSP_AUDIO_FORMAT_MONO);
     Trace("audio", "%d reserve", channel);
     return channel;
@@ -225,16 +223,16 @@ int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* b
         if (!ch) return kErrNotReserved;
     }
     Block& b = ch->queued;
-    const int frames = ch->blockFrames;
-    b.frames = ch->blockFrames;
+    const int pairs = ch->blockPairs;
+    b.pairs = pairs;
     b.volumeLeft = std::min(leftvol, PSP_AUDIO_VOLUME_MAX);
     b.volumeRight = std::min(rightvol, PSP_AUDIO_VOLUME_MAX);
-    b.samples.resize(size_t(b.frames) * 2);
+    b.samples.resize(size_t(b.pairs) * 2);
     const int16_t* src = static_cast<const int16_t*>(buffer);
     if (!src) {
         std::fill(b.samples.begin(), b.samples.end(), 0);
     } else if (ch->mono) {
-        for (int i = 0; i < b.frames; i++) b.samples[i * 2] = b.samples[i * 2 + 1] = src[i];
+        for (int i = 0; i < b.pairs; i++) b.samples[i * 2] = b.samples[i * 2 + 1] = src[i];
     } else {
         std::memcpy(b.samples.data(), src, b.samples.size() * sizeof(int16_t));
     }
@@ -251,7 +249,7 @@ int sceAudioOutputPannedBlocking(int channel, int leftvol, int rightvol, void* b
         ch = ReservedChannel(channel);
         if (!ch) return kErrNotReserved;
     }
-    return frames;
+    return pairs;
 }
 
 int sceAudioOutputBlocking(int channel, int vol, void* buffer) {

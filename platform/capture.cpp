@@ -4,6 +4,8 @@
 // Rests on POSIX files and libpng.
 #include "capture.h"
 
+#include "pspdisplay.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <png.h>
@@ -27,9 +29,9 @@
 namespace console::capture {
 namespace {
 
-constexpr int kFrameWidth = 480;
-constexpr int kFrameHeight = 272;
-constexpr int kLineWidth = 512;
+constexpr int kFrameWidth = PSP_SCREEN_WIDTH;
+constexpr int kFrameHeight = PSP_SCREEN_HEIGHT;
+constexpr int kLineWidth = PSP_SCREEN_LINE;
 constexpr size_t kTraceChunk = 64 * 1024;         // trace text handed to the writer at once
 constexpr size_t kAudioChunkPairs = kAudioRate;  // one second: the WAV header's step
 constexpr uint64_t kTraceFlushBlanks = 60;        // about a second of console time
@@ -62,7 +64,7 @@ struct Job {
 struct File {
     std::string path;
     int fd = -1;
-    uint64_t written = 0;  // bytes (trace) or whole stereo frames (WAV) in the file
+    uint64_t written = 0;  // bytes (trace) or whole stereo pairs (WAV) in the file
 };
 
 struct Capture {
@@ -213,7 +215,7 @@ bool WriteWavHeader(File& wav) {
     return n == ssize_t(sizeof h);
 }
 
-// Appends samples; on a write error keeps the whole frames that reached the file, with
+// Appends samples; on a write error keeps the whole pairs that reached the file, with
 // a header that says so, and reports the loss.
 void WriteSound(const std::vector<int16_t>& samples) {
     File& wav = gCap.wav;
@@ -491,10 +493,8 @@ void TraceLine(const char* text, size_t length) {
     if (gCap.pendingTrace.size() >= kTraceChunk) PushTrace(lock, true);
 }
 
-bool CapturingFrames() { return gCap.frames.load(std::memory_order_relaxed); }
-
 void Frame(const uint32_t* picture, uint64_t vblank) {
-    if (!CapturingFrames()) return;
+    if (!gCap.frames.load(std::memory_order_relaxed)) return;
     Job job;
     job.kind = Job::Kind::Picture;
     job.vblank = vblank;
@@ -579,8 +579,8 @@ std::string HomeFolder() {
     return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "";
 }
 
-}  // namespace
-
+// The pictures folder a user-dirs.dirs text names (XDG_PICTURES_DIR="$HOME/Pictures"
+// or an absolute path), $HOME replaced by home; empty when it names none.
 std::string PicturesFromUserDirs(const std::string& text, const std::string& home) {
     std::string found;
     size_t start = 0;
@@ -605,6 +605,8 @@ std::string PicturesFromUserDirs(const std::string& text, const std::string& hom
     }
     return found;
 }
+
+}  // namespace
 
 std::string ScreenshotFolder() {
     if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) return pictures;

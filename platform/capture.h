@@ -4,7 +4,9 @@
 // is rewritten with the true sizes after every second of audio, the trace goes out in
 // whole lines, and a write error gives one line naming the file and ends the run with
 // exit status 3. The console hands its outputs over in memory; one writer thread does
-// the host I/O, so no console thread ever waits on a disk while holding the kernel lock.
+// the host I/O, so a console thread waits on a disk while holding the kernel lock only
+// when about sixteen frames already wait for the writer (a slow disk slows the run
+// instead of filling the memory), and in a page, which has no writer thread.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -38,7 +40,6 @@ bool Tracing();
 void TraceLine(const char* text, size_t length);
 // A frame the display showed at a vertical blank: 480 x 272 pixels, 512 a line, or
 // null while the display is off (a black frame). Written as FOLDER/NNNNNN.png.
-bool CapturingFrames();
 void Frame(const uint32_t* picture, uint64_t vblank);
 // One stretch of the hardware's mixed output: `count` pairs, left and right.
 void Audio(const int16_t* pairs, int count);
@@ -63,9 +64,6 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std:
 // folder the user database gives; empty when there is none. Never the working folder:
 // that is the game's data folder, which an installed game does not own.
 std::string ScreenshotFolder();
-// The pictures folder a user-dirs.dirs text names (XDG_PICTURES_DIR="$HOME/Pictures"
-// or an absolute path), $HOME replaced by home; empty when it names none.
-std::string PicturesFromUserDirs(const std::string& text, const std::string& home);
 // Saves a packed 480 x 272 picture in folder as the next free "tumblerwerk-NNNN.png"
 // (0001 to 9999), named only once it is whole; returns its path, or "" with the reason
 // ("PATH: reason") in *error and nothing left behind.

@@ -16,8 +16,7 @@ kernel::WaitQueue gBlankWaiters;
 
 kernel::WaitQueue& BlankWaiters() { return gBlankWaiters; }
 
-void Boot(const Options& options, const Backend* backend) {
-    (void)options;  // the outputs it names were opened before the run (capture.h)
+void Boot(const Backend* backend) {
     gBackend = backend;
     gBlankWaiters = kernel::WaitQueue();
     display::Boot();
@@ -26,7 +25,10 @@ void Boot(const Options& options, const Backend* backend) {
     debugscreen::Reset();
 }
 
+// The period playing at the end has played up to this moment: that part goes to the
+// capture before it closes.
 void Halt() {
+    if (const int16_t* playing = audiohw::Played()) capture::Audio(playing, audiohw::PairsPlayed());
     audiohw::Halt();
     capture::Close();
 }

@@ -8,8 +8,8 @@
 #include "kernel.h"
 
 namespace console::devices {
-void Boot(const Options& options, const Backend* backend);  // before the first thread
-void Halt();                                                 // after the last thread
+void Boot(const Backend* backend);  // before the first thread
+void Halt();                        // after the last thread
 void OnVblank(uint64_t vblank);  // a vertical blank begins
 void LatchDisplay();             // the display takes its picture (see kernel.cpp)
 void OnAudioPeriod();            // the audio hardware takes its next blocks

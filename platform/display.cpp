@@ -15,7 +15,6 @@ alignas(64) uint8_t gVram[kVramBytes];
 
 struct Display {
     int64_t offset = -1;  // byte offset of the shown buffer in video memory; -1: blank
-    int stride = PSP_SCREEN_LINE;
     int format = PSP_DISPLAY_PIXEL_FORMAT_8888;
 };
 
@@ -70,7 +69,6 @@ int sceDisplaySetFrameBuf(void* topaddr, int bufferwidth, int pixelformat, int s
     size_t bytes = size_t(PSP_SCREEN_LINE) * PSP_SCREEN_HEIGHT * 4;
     if (bufferwidth != PSP_SCREEN_LINE || !InVram(topaddr, bytes)) return -1;
     gDisplay.offset = static_cast<uint8_t*>(topaddr) - gVram;
-    gDisplay.stride = bufferwidth;
     gDisplay.format = pixelformat;
     return 0;
 }

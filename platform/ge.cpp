@@ -71,18 +71,7 @@ struct PendingRun {
 };
 PendingRun gRun;
 
-// Kinds of unsupported use, each reported once per run.
-enum Warning {
-    kPrimitive, kDrawFormat, kTexFormat, kTexFunction, kBlendMode, kDamaged,
-    kWarningCount
-};
 bool gWarned[kWarningCount];
-
-void WarnOnce(Warning kind, const char* text) {
-    if (gWarned[kind]) return;
-    gWarned[kind] = true;
-    Report("graphics engine", "%s", text);
-}
 
 // Largest power of two not above v (1 for v < 2): texture sizes wrap by it.
 int FloorPower2(int v) {
@@ -388,13 +377,17 @@ void Execute(const uint32_t* p, const uint32_t* end) {
     FlushRun();
 }
 
+void WarnOnce(Warning kind, const char* text) {
+    if (gWarned[kind]) return;
+    gWarned[kind] = true;
+    Report("graphics engine", "%s", text);
+}
+
 void Reset() {
     gEng = Engine();
     gRun = PendingRun();
     std::fill(std::begin(gWarned), std::end(gWarned), false);
-    ResetTraceTextureIds();
+    gTraceTextures.clear();  // the next texture used is "tex=0" again
 }
-
-void ResetTraceTextureIds() { gTraceTextures.clear(); }
 
 }  // namespace console::ge

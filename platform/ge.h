@@ -10,11 +10,17 @@ namespace console::ge {
 // is drawn when it returns. State set by a batch stays in force for the next.
 void Execute(const uint32_t* p, const uint32_t* end);
 
-// Puts the engine back in its power-on state (sceGuInit).
-void Reset();
+// Kinds of unsupported use or misuse of the engine and the GU library, each reported
+// once per run (until Reset).
+enum Warning {
+    kPrimitive, kDrawFormat, kTexFormat, kTexFunction, kBlendMode, kDamaged,  // engine
+    kOutsideBatch, kNoList,                                                   // library
+    kWarningCount
+};
+void WarnOnce(Warning kind, const char* text);
 
-// Forgets which texture addresses the trace has numbered: the next texture used is
-// "tex=0" again. Reset does this too.
-void ResetTraceTextureIds();
+// Puts the engine back in its power-on state (sceGuInit); the trace numbers the
+// textures it names from "tex=0" again.
+void Reset();
 
 }  // namespace console::ge

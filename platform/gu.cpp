@@ -34,16 +34,6 @@ struct Library {
 
 Library gLib;
 
-// Kinds of misuse, each reported once per run.
-enum Warning { kOutsideBatch, kNoList, kWarningCount };
-bool gWarned[kWarningCount];
-
-void WarnOnce(Warning kind, const char* text) {
-    if (gWarned[kind]) return;
-    gWarned[kind] = true;
-    Report("graphics engine", "%s", text);
-}
-
 //----------------------------------------------------------------------------------
 // Building the list.
 
@@ -85,7 +75,6 @@ unsigned int sceGeEdramGetSize(void) { return kVramBytes; }
 
 void sceGuInit(void) {
     gLib = Library();
-    std::fill(std::begin(gWarned), std::end(gWarned), false);
     Reset();
 }
 

@@ -209,11 +209,14 @@ void FireTimers(Ticks now) {
     for (Thread* t : due) MakeReady(t);
 }
 
+// The time of the next event of the clock: a blank, an audio period or a delay's end.
+Ticks NextEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
+
 // Processes every event due at or before `until`, in time order; among events at the
 // same moment: the vertical blank, then the audio period, then delays.
 void FireEventsUntil(Ticks until) {
     while (!k.ending) {
-        Ticks next = std::min({k.nextVblank, k.nextAudio, EarliestTimer()});
+        Ticks next = NextEvent();
         if (next > until) break;
         k.now = std::max(k.now, next);
         if (k.nextVblank == next) {
@@ -226,10 +229,7 @@ void FireEventsUntil(Ticks until) {
 }
 
 // Virtual clock: no console thread can run, so time jumps to the next event.
-void AdvanceVirtual() {
-    Ticks next = std::min({k.nextVblank, k.nextAudio, EarliestTimer()});
-    FireEventsUntil(next);
-}
+void AdvanceVirtual() { FireEventsUntil(NextEvent()); }
 
 // Console time from the wall clock: whole microseconds and the rest apart, so that the
 // product stays far inside 64 bits (nanoseconds times ticks a second would not).
@@ -267,9 +267,6 @@ void FireDueEvents() {
 //----------------------------------------------------------------------------------
 // Hand-over
 
-// The time of the next event on the virtual clock.
-Ticks NextVirtualEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
-
 // The calling thread has given the processor up (it waits, sleeps or has ended):
 // passes it on, and on the virtual clock moves time on until some thread can run
 // (within the processor's turn: past its end, the processor's loop takes over).
@@ -277,7 +274,7 @@ void PassOn() {
     if (k.running && k.running == Self()) k.running = nullptr;
     Dispatch();
     while (k.virtualClock && k.running == nullptr && !k.ending &&
-           (k.turnEnd == LLONG_MAX || NextVirtualEvent() <= k.turnEnd)) {
+           (k.turnEnd == LLONG_MAX || NextEvent() <= k.turnEnd)) {
         AdvanceVirtual();
         Dispatch();
     }
@@ -380,9 +377,9 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
         if (k.running) {
             SwitchTo(lock, k.running);
         } else if (k.virtualClock) {
-            Ticks next = NextVirtualEvent();
+            Ticks next = NextEvent();
             if (next > until) return next;
-            AdvanceVirtual();
+            FireEventsUntil(next);
         } else {
             return NextWake();
         }
@@ -435,8 +432,6 @@ size_t StackBytes(int requested) {
 //----------------------------------------------------------------------------------
 // For the devices
 
-std::mutex& Mutex() { return k.mutex; }
-
 Lock Enter() {
     Lock lock(k.mutex);
     Thread* self = Self();
@@ -477,8 +472,6 @@ void BlockUntil(Lock& lock, Ticks wakeAt) {
 void WakeAll(WaitQueue& q) {
     while (!q.waiters.empty()) MakeReady(q.waiters.front());
 }
-
-bool OnConsoleThread() { return Self() != nullptr; }
 
 }  // namespace console::kernel
 
@@ -707,7 +700,7 @@ void StartConsole(const Options& options, const Backend* backend, int (*userMain
         k.backend = backend;
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
-        devices::Boot(options, backend);
+        devices::Boot(backend);
     }
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);

@@ -1,5 +1,5 @@
-// The kernel's inside view for the console's devices: the kernel lock, wait queues,
-// and the events of the clock. Device calls take the lock, change their state and
+// The kernel's inside view for the console's devices: the kernel lock and wait queues
+// (the clock's events reach the devices through devices.h). Device calls take the lock, change their state and
 // may block the calling console thread until an event of the clock wakes it.
 #pragma once
 #include <deque>
@@ -18,10 +18,8 @@ struct WaitQueue {
 
 using Lock = std::unique_lock<std::mutex>;
 
-// The one lock that orders every hand-over and every device's state.
-std::mutex& Mutex();
-
-// Enters a platform call: takes the lock and lets a more urgent ready thread run first.
+// Enters a platform call: takes the lock (the one lock that orders every hand-over and
+// every device's state) and lets a more urgent ready thread run first.
 Lock Enter();
 
 // Blocks the calling console thread on q (or on nothing: a sleep only a callback or
@@ -34,9 +32,6 @@ void BlockUntil(Lock& lock, Ticks wakeAt);
 
 // Wake the waiters of q (lock held). They run once the processor is theirs.
 void WakeAll(WaitQueue& q);
-
-// True when the caller runs on a console thread.
-bool OnConsoleThread();
 
 // Console time now (lock held).
 Ticks NowLocked();

@@ -55,9 +55,4 @@ void SetShownFor(std::chrono::milliseconds shown) {
 
 void SetListener(void (*listener)()) { gListener.store(listener); }
 
-void Clear() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gLines.clear();
-}
-
 }  // namespace console::messages

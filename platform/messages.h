@@ -18,13 +18,12 @@ constexpr size_t kKept = 4;
 
 // Keeps one line. Any thread; calls the listener (outside the module's lock).
 void Post(const std::string& line, Clock::time_point now = Clock::now());
-// The lines posted less than kShown before `now`, oldest first.
+// The lines posted less than the time on show (SetShownFor; kShown by default) before
+// `now`, oldest first.
 std::vector<std::string> Current(Clock::time_point now = Clock::now());
 // When the oldest line on show goes, or Clock::time_point::max() with none on show.
 Clock::time_point NextExpiry(Clock::time_point now = Clock::now());
 // Called after every Post (a window wakes its event loop); null: none. Any thread.
 void SetListener(void (*listener)());
-// Forgets every line (tests).
-void Clear();
 
 }  // namespace console::messages
