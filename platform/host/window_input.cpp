@@ -66,12 +66,6 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
     return true;
 }
 
-std::string ScancodeNames(const Binding& binding) {
-    std::string names;
-    for (SDL_Scancode code : binding.keys) names += (names.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(code));
-    return names;
-}
-
 std::string LayoutNames(const Binding& binding) {
     std::string names;
     for (SDL_Scancode code : binding.keys) {
