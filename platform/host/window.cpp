@@ -34,6 +34,7 @@ constexpr int kLineWidth = 512;             // the console's frame buffer line
 constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
 constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
 constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
+constexpr int kScaleFrames = 256;           // frames scaled to the player's volume at a time
 // Blanks between two comparisons of the picture while the console notes no write to
 // video memory: a game that draws into the shown buffer with the processor alone, and
 // never writes the cache back, is seen this many blanks late at most.
@@ -398,9 +399,14 @@ void WindowAudio(const int16_t* frames, int count) {
         SDL_QueueAudio(gWin.audio, frames, Uint32(count) * 4);
         return;
     }
-    std::vector<int16_t> scaled(frames, frames + size_t(count) * 2);
-    for (int16_t& sample : scaled) sample = int16_t(sample * volume / 100);
-    SDL_QueueAudio(gWin.audio, scaled.data(), Uint32(count) * 4);
+    // Scaled a piece at a time in a buffer on the stack: a period allocates nothing of ours.
+    int16_t scaled[2 * kScaleFrames];
+    for (int done = 0; done < count; done += kScaleFrames) {
+        const int piece = std::min(kScaleFrames, count - done);
+        const int16_t* from = frames + size_t(done) * 2;
+        for (int i = 0; i < 2 * piece; i++) scaled[i] = int16_t(from[i] * volume / 100);
+        SDL_QueueAudio(gWin.audio, scaled, Uint32(piece) * 4);
+    }
 }
 
 int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
