@@ -14,6 +14,7 @@
 #include "browser_input.h"
 #include "held.h"
 #include "pspctrl.h"
+#include "pspdisplay.h"
 #include "window_overlay.h"
 
 // The page's side (web/page.js), called through these.
@@ -29,12 +30,7 @@ namespace {
 using window::kPictureHeight;
 using window::kPictureWidth;
 
-constexpr int kLineWidth = 512;  // the console's frame buffer line
 constexpr int kPixels = kPictureWidth * kPictureHeight;
-// Blanks between two comparisons of the picture while the console notes no write to
-// video memory (as in the window: a game that draws with the processor alone and
-// never writes the cache back is seen this many blanks late at most).
-constexpr int kQuietCompareBlanks = 15;
 constexpr int kMaxPads = 4;
 
 struct Page {
@@ -63,7 +59,7 @@ void Present(const uint32_t* pixels, uint64_t, bool noted) {
     for (int y = 0; y < kPictureHeight; y++) {
         uint32_t* to = gPage.shown + y * kPictureWidth;
         for (int x = 0; x < kPictureWidth; x++) {
-            uint32_t v = (pixels ? pixels[y * kLineWidth + x] : 0) | 0xFF000000u;
+            uint32_t v = (pixels ? pixels[y * PSP_SCREEN_LINE + x] : 0) | 0xFF000000u;
             changed |= to[x] != v;
             to[x] = v;
         }

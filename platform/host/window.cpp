@@ -20,6 +20,7 @@
 #include "leave.h"
 #include "messages.h"
 #include "pspctrl.h"
+#include "pspdisplay.h"
 #include "script.h"
 #include "settings.h"
 #include "window_input.h"
@@ -30,15 +31,10 @@ namespace {
 
 using namespace window;
 
-constexpr int kLineWidth = 512;             // the console's frame buffer line
 constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
 constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
 constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
 constexpr int kScaleFrames = 256;           // frames scaled to the player's volume at a time
-// Blanks between two comparisons of the picture while the console notes no write to
-// video memory: a game that draws into the shown buffer with the processor alone, and
-// never writes the cache back, is seen this many blanks late at most.
-constexpr int kQuietCompareBlanks = 15;
 
 // The picture handed over at the vertical blanks, waiting for the event loop.
 struct Stage {
@@ -348,7 +344,7 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
         if (!noted && ++gStage.quietBlanks < kQuietCompareBlanks) return;
         gStage.quietBlanks = 0;
         for (int y = 0; y < kPictureHeight; y++) {
-            const uint32_t* from = pixels ? pixels + y * kLineWidth : kBlackLine;
+            const uint32_t* from = pixels ? pixels + y * PSP_SCREEN_LINE : kBlackLine;
             uint32_t* to = gStage.pixels + y * kPictureWidth;
             if (std::memcmp(to, from, sizeof kBlackLine) != 0) {
                 std::memcpy(to, from, sizeof kBlackLine);

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "pspdisplay.h"
+
 namespace console::window {
 
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 272;
+// The picture as the overlay and the back-ends keep it: the screen's visible pixels,
+// packed without the frame buffer's spare line ends.
+constexpr int kPictureWidth = PSP_SCREEN_WIDTH;
+constexpr int kPictureHeight = PSP_SCREEN_HEIGHT;
 // Characters on one line of the picture, margins kept.
 constexpr int kColumns = 58;
 
