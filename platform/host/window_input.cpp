@@ -35,6 +35,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// The names of the buttons a key can be bound to, in DefaultBindings' order.
+std::string BoundButtonNames() {
+    std::string names;
+    for (const Binding& binding : DefaultBindings()) {
+        if (!names.empty()) names += ' ';
+        names += script::ButtonName(binding.button);
+    }
+    return names;
+}
+
 }  // namespace
 
 bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* bindings, std::string* error) {
@@ -43,7 +53,7 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
         uint32_t bit = script::ButtonBit(name);
         auto it = std::find_if(result.begin(), result.end(), [&](const Binding& b) { return b.button == bit; });
         if (bit == 0 || it == result.end()) {
-            *error = "no button " + name + " to bind (UP DOWN LEFT RIGHT CROSS CIRCLE SQUARE TRIANGLE START SELECT L R)";
+            *error = "no button " + name + " to bind (" + BoundButtonNames() + ")";
             return false;
         }
         std::vector<SDL_Scancode> keys;
