@@ -42,7 +42,6 @@ struct Page {
     host::Held held;
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
-    int snapshots = 0;
 };
 
 Page gPage;
