@@ -19,21 +19,12 @@ constexpr int kPictureHeight = PSP_SCREEN_HEIGHT;
 // Characters on one line of the picture, margins kept.
 constexpr int kColumns = 58;
 
-// Where a box lies on the picture.
-struct Box {
-    int x, y, width, height;
-};
-
 enum class Place { Center, Top };
 
-// The box DrawPanel draws for these lines.
-Box PanelBox(const std::vector<std::string>& lines, Place place);
 // A framed box with the lines, the first a title (centred); dims the picture first if
 // asked. Lines longer than kColumns are cut.
 void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place place, bool dim);
 
-// The leave dialog's lines; with `reset`, R plays again.
-std::vector<std::string> LeaveDialogLines(bool reset);
 // Dims the picture and draws the leave dialog over it.
 void DrawLeaveDialog(uint32_t* picture, bool reset = false);
 
