@@ -112,7 +112,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (e->repeat) return handled;
     if (code == "F11" || (enter && e->altKey)) {
         tw_page_toggle_fullscreen();
-        if (enter) gPage.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
+        if (enter) host::SwallowKeys(gPage.held, PSP_CTRL_START);  // this Enter is not the game's
         handled = true;
     } else if (code == "F12") {
         tw_page_snapshot(gPage.shown);

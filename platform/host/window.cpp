@@ -435,7 +435,8 @@ void ReadKeys() {
     // (events that come together are all in the state at once).
     bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
     if (alt && (state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER]))
-        gWin.held.keysSwallowed |= KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER);
+        SwallowKeys(gWin.held,
+                    KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER));
 }
 
 void ReadPads() {
@@ -590,7 +591,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     bool free = KeyButton(gWin.bindings, code) == 0;
     if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
         ToggleFullscreen();
-        if (enter) gWin.held.keysSwallowed |= KeyButton(gWin.bindings, code);  // this Enter is not the game's
+        if (enter) SwallowKeys(gWin.held, KeyButton(gWin.bindings, code));  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
         SaveScreenshot();
     } else if (code == SDL_SCANCODE_R && (ctrl || gWin.dialog)) {

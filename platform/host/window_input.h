@@ -42,6 +42,7 @@ uint32_t PadButton(SDL_GameControllerButton button);
 using host::Held;
 using host::StickButtons;
 using host::SwallowAll;
+using host::SwallowKeys;
 using host::UpdateKeys;
 using host::UpdatePads;
 using host::Visible;
