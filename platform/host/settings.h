@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "messages.h"
+
 namespace console::settings {
 
 struct Settings {
@@ -16,7 +18,7 @@ struct Settings {
     bool mute = false;
     bool pauseOnFocusLoss = true;
     bool hintShown = false;   // the first start's hint has been shown
-    int messageSeconds = 4;   // how long a message stays over the picture
+    int messageSeconds = int(messages::kShown.count());  // how long a message stays over the picture
     std::map<std::string, std::string> keys;  // button name to key names ("CROSS" -> "Z, Space")
     bool operator==(const Settings&) const = default;
 };
