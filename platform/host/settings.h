@@ -25,6 +25,8 @@ struct Settings {
 
 constexpr int kVolumeStep = 10;
 
+// The text without the white space around it (spaces, tabs, a carriage return).
+std::string Trimmed(const std::string& text);
 // The settings file's path; empty when there is no home folder to hold it.
 std::string Path();
 // Parses the text of a settings file; false with "line N: what is wrong" in *error.

@@ -6,6 +6,7 @@
 
 #include "pspctrl.h"
 #include "script.h"
+#include "settings.h"
 
 namespace console::window {
 
@@ -27,13 +28,6 @@ Bindings DefaultBindings() {
 }
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 // The names of the buttons a key can be bound to, in DefaultBindings' order.
 std::string BoundButtonNames() {
@@ -60,7 +54,8 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
         size_t start = 0;
         while (start <= value.size()) {
             size_t comma = value.find(',', start);
-            std::string key = Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string key =
+                settings::Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
             if (key.empty() || code == SDL_SCANCODE_UNKNOWN) {
                 *error = "no key \"" + key + "\" for " + name + " (SDL's key names: Z, Space, Return, Left...)";
