@@ -1,6 +1,7 @@
 // What the platform draws over the game's picture: the leave dialog (the picture dimmed
 // and a small box asking whether to quit), boxes of text (the keys, what to do once the
-// game has ended, the first start's hint) and the recent messages along the bottom.
+// game has ended, the pause) and the recent messages along the bottom (the first
+// start's hint among them).
 // Pure drawing on a packed 480 x 272 picture of 0xAABBGGRR pixels with the debug
 // screen's 8 x 8 font.
 #pragma once
