@@ -16,9 +16,6 @@
 #include "mp3player_state.h"
 #include "sound_limits.h"
 
-// The largest tune held (see sound_limits.h).
-static constexpr SceOff kMaxTuneBytes = kMaxSoundFileBytes;
-
 //----------------------------------------------------------------------------------
 // Module state. The main thread and the channel's thread share the scalars as single
 // words; the channel's thread is the more urgent and runs a block to its end unless
@@ -77,10 +74,10 @@ int MP3_Load(const char* path) {
     if (fd < 0) return 0;  // 0 is a descriptor like any other
     SceOff end = sceIoLseek(fd, 0, PSP_SEEK_END);
     sceIoLseek(fd, 0, PSP_SEEK_SET);
-    // A failed seek, or a tune larger than the console's memory can hold, is refused
-    // as an allocation failure.
+    // A failed seek, or a tune larger than the console's memory can hold
+    // (sound_limits.h), is refused as an allocation failure.
     unsigned char* buffer = nullptr;
-    if (end >= 0 && end <= kMaxTuneBytes)
+    if (end >= 0 && end <= kMaxSoundFileBytes)
         buffer = static_cast<unsigned char*>(malloc(static_cast<size_t>(end) + MAD_BUFFER_GUARD));
     if (buffer == nullptr) {
         // The tune loaded before, if any, stays in place.

@@ -12,7 +12,7 @@ prefix="$work/prefix"
 mkdir -p "$work" "$prefix"
 export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript modules there
 
-# Source package and upstream version of each library, as in Debian 12.
+# Debian's source package of each library, at the version the system's Debian release carries.
 packages=(zlib libpng1.6 libmad libmikmod)
 
 say() { echo "web/libs: $*"; }

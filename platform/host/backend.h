@@ -43,6 +43,12 @@ struct Backend {
     bool realClock;
 };
 
+// Blanks between two comparisons of the picture in `present` while `noted` is false,
+// for the back-ends that keep the picture only when it changed (the window, the
+// page): a game that draws into the shown buffer with the processor alone, and never
+// writes the cache back, is seen this many blanks late at most.
+constexpr int kQuietCompareBlanks = 15;
+
 
 const Backend* HeadlessBackend();
 const Backend* WindowBackend();

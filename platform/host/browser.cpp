@@ -14,6 +14,7 @@
 #include "browser_input.h"
 #include "held.h"
 #include "pspctrl.h"
+#include "pspdisplay.h"
 #include "window_overlay.h"
 
 // The page's side (web/page.js), called through these.
@@ -29,12 +30,7 @@ namespace {
 using window::kPictureHeight;
 using window::kPictureWidth;
 
-constexpr int kLineWidth = 512;  // the console's frame buffer line
 constexpr int kPixels = kPictureWidth * kPictureHeight;
-// Blanks between two comparisons of the picture while the console notes no write to
-// video memory (as in the window: a game that draws with the processor alone and
-// never writes the cache back is seen this many blanks late at most).
-constexpr int kQuietCompareBlanks = 15;
 constexpr int kMaxPads = 4;
 
 struct Page {
@@ -46,7 +42,6 @@ struct Page {
     host::Held held;
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
-    int snapshots = 0;
 };
 
 Page gPage;
@@ -63,7 +58,7 @@ void Present(const uint32_t* pixels, uint64_t, bool noted) {
     for (int y = 0; y < kPictureHeight; y++) {
         uint32_t* to = gPage.shown + y * kPictureWidth;
         for (int x = 0; x < kPictureWidth; x++) {
-            uint32_t v = (pixels ? pixels[y * kLineWidth + x] : 0) | 0xFF000000u;
+            uint32_t v = (pixels ? pixels[y * PSP_SCREEN_LINE + x] : 0) | 0xFF000000u;
             changed |= to[x] != v;
             to[x] = v;
         }
@@ -117,7 +112,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (e->repeat) return handled;
     if (code == "F11" || (enter && e->altKey)) {
         tw_page_toggle_fullscreen();
-        if (enter) gPage.held.keysSwallowed |= PSP_CTRL_START;  // this Enter is not the game's
+        if (enter) host::SwallowKeys(gPage.held, PSP_CTRL_START);  // this Enter is not the game's
         handled = true;
     } else if (code == "F12") {
         tw_page_snapshot(gPage.shown);

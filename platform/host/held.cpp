@@ -33,6 +33,8 @@ void SwallowAll(Held& held) {
     held.padsSwallowed = held.pads;
 }
 
+void SwallowKeys(Held& held, uint32_t buttons) { held.keysSwallowed |= buttons; }
+
 uint32_t Visible(const Held& held) {
     return (held.keys & ~held.keysSwallowed) | (held.pads & ~held.padsSwallowed);
 }

@@ -13,7 +13,8 @@ uint32_t StickButtons(int x, int y);
 
 // What the player holds, from the keyboard and from the controllers apart. A button
 // that is swallowed stays hidden from the game until it has been let go: the Enter
-// of Alt+Enter, and whatever was held while the leave dialog was open.
+// of Alt+Enter, whatever was held while the leave dialog was open, and whatever was
+// held as the window's key help (F1) closed.
 struct Held {
     uint32_t keys = 0;
     uint32_t pads = 0;
@@ -26,6 +27,8 @@ void UpdateKeys(Held& held, uint32_t rawKeys);
 void UpdatePads(Held& held, uint32_t rawPads);
 // Hides everything held now until it is let go.
 void SwallowAll(Held& held);
+// Hides these keyboard buttons until they are let go.
+void SwallowKeys(Held& held, uint32_t buttons);
 // The buttons the game sees.
 uint32_t Visible(const Held& held);
 

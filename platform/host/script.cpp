@@ -41,6 +41,16 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// Every button name, in the table's order, separated by spaces.
+std::string AllButtonNames() {
+    std::string names;
+    for (const Name& n : kButtons) {
+        if (!names.empty()) names += ' ';
+        names += n.name;
+    }
+    return names;
+}
+
 }  // namespace
 
 const char* ButtonName(uint32_t bit) {
@@ -100,13 +110,9 @@ bool Parse(const std::string& path, const std::string& text, std::vector<Line>* 
                 none = true;
                 continue;
             }
-            const Name* found = nullptr;
-            for (const Name& n : kButtons)
-                if (word == n.name) found = &n;
-            if (!found)
-                return fail("unknown button '" + word +
-                            "' (START UP DOWN LEFT RIGHT CROSS CIRCLE SQUARE TRIANGLE L R SELECT HOME, or -)");
-            line.buttons |= found->bit;
+            uint32_t bit = ButtonBit(word);
+            if (bit == 0) return fail("unknown button '" + word + "' (" + AllButtonNames() + ", or -)");
+            line.buttons |= bit;
             any = true;
         }
         if (none && any) return fail("'-' holds no button and cannot stand with buttons");

@@ -20,13 +20,6 @@
 namespace console::settings {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 bool ParseBool(const std::string& value, bool* out) {
     if (value == "true" || value == "yes" || value == "on" || value == "1") *out = true;
     else if (value == "false" || value == "no" || value == "off" || value == "0") *out = false;
@@ -52,6 +45,13 @@ std::string HomeFolder() {
 }
 
 }  // namespace
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
 
 std::string Path() {
     std::string config;

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "messages.h"
+
 namespace console::settings {
 
 struct Settings {
@@ -16,13 +18,15 @@ struct Settings {
     bool mute = false;
     bool pauseOnFocusLoss = true;
     bool hintShown = false;   // the first start's hint has been shown
-    int messageSeconds = 4;   // how long a message stays over the picture
+    int messageSeconds = int(messages::kShown.count());  // how long a message stays over the picture
     std::map<std::string, std::string> keys;  // button name to key names ("CROSS" -> "Z, Space")
     bool operator==(const Settings&) const = default;
 };
 
 constexpr int kVolumeStep = 10;
 
+// The text without the white space around it (spaces, tabs, a carriage return).
+std::string Trimmed(const std::string& text);
 // The settings file's path; empty when there is no home folder to hold it.
 std::string Path();
 // Parses the text of a settings file; false with "line N: what is wrong" in *error.

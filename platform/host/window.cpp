@@ -20,6 +20,7 @@
 #include "leave.h"
 #include "messages.h"
 #include "pspctrl.h"
+#include "pspdisplay.h"
 #include "script.h"
 #include "settings.h"
 #include "window_input.h"
@@ -30,14 +31,10 @@ namespace {
 
 using namespace window;
 
-constexpr int kLineWidth = 512;             // the console's frame buffer line
 constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
 constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
 constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
-// Blanks between two comparisons of the picture while the console notes no write to
-// video memory: a game that draws into the shown buffer with the processor alone, and
-// never writes the cache back, is seen this many blanks late at most.
-constexpr int kQuietCompareBlanks = 15;
+constexpr int kScaleFrames = 256;           // frames scaled to the player's volume at a time
 
 // The picture handed over at the vertical blanks, waiting for the event loop.
 struct Stage {
@@ -347,7 +344,7 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
         if (!noted && ++gStage.quietBlanks < kQuietCompareBlanks) return;
         gStage.quietBlanks = 0;
         for (int y = 0; y < kPictureHeight; y++) {
-            const uint32_t* from = pixels ? pixels + y * kLineWidth : kBlackLine;
+            const uint32_t* from = pixels ? pixels + y * PSP_SCREEN_LINE : kBlackLine;
             uint32_t* to = gStage.pixels + y * kPictureWidth;
             if (std::memcmp(to, from, sizeof kBlackLine) != 0) {
                 std::memcpy(to, from, sizeof kBlackLine);
@@ -398,9 +395,14 @@ void WindowAudio(const int16_t* frames, int count) {
         SDL_QueueAudio(gWin.audio, frames, Uint32(count) * 4);
         return;
     }
-    std::vector<int16_t> scaled(frames, frames + size_t(count) * 2);
-    for (int16_t& sample : scaled) sample = int16_t(sample * volume / 100);
-    SDL_QueueAudio(gWin.audio, scaled.data(), Uint32(count) * 4);
+    // Scaled a piece at a time in a buffer on the stack: a period allocates nothing of ours.
+    int16_t scaled[2 * kScaleFrames];
+    for (int done = 0; done < count; done += kScaleFrames) {
+        const int piece = std::min(kScaleFrames, count - done);
+        const int16_t* from = frames + size_t(done) * 2;
+        for (int i = 0; i < 2 * piece; i++) scaled[i] = int16_t(from[i] * volume / 100);
+        SDL_QueueAudio(gWin.audio, scaled, Uint32(piece) * 4);
+    }
 }
 
 int WindowQueued() { return gWin.audio ? int(SDL_GetQueuedAudioSize(gWin.audio) / 4) : -1; }
@@ -433,7 +435,8 @@ void ReadKeys() {
     // (events that come together are all in the state at once).
     bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
     if (alt && (state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER]))
-        gWin.held.keysSwallowed |= KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER);
+        SwallowKeys(gWin.held,
+                    KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER));
 }
 
 void ReadPads() {
@@ -588,7 +591,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     bool free = KeyButton(gWin.bindings, code) == 0;
     if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
         ToggleFullscreen();
-        if (enter) gWin.held.keysSwallowed |= KeyButton(gWin.bindings, code);  // this Enter is not the game's
+        if (enter) SwallowKeys(gWin.held, KeyButton(gWin.bindings, code));  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
         SaveScreenshot();
     } else if (code == SDL_SCANCODE_R && (ctrl || gWin.dialog)) {

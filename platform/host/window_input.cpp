@@ -6,6 +6,7 @@
 
 #include "pspctrl.h"
 #include "script.h"
+#include "settings.h"
 
 namespace console::window {
 
@@ -28,11 +29,14 @@ Bindings DefaultBindings() {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+// The names of the buttons a key can be bound to, in DefaultBindings' order.
+std::string BoundButtonNames() {
+    std::string names;
+    for (const Binding& binding : DefaultBindings()) {
+        if (!names.empty()) names += ' ';
+        names += script::ButtonName(binding.button);
+    }
+    return names;
 }
 
 }  // namespace
@@ -43,14 +47,15 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
         uint32_t bit = script::ButtonBit(name);
         auto it = std::find_if(result.begin(), result.end(), [&](const Binding& b) { return b.button == bit; });
         if (bit == 0 || it == result.end()) {
-            *error = "no button " + name + " to bind (UP DOWN LEFT RIGHT CROSS CIRCLE SQUARE TRIANGLE START SELECT L R)";
+            *error = "no button " + name + " to bind (" + BoundButtonNames() + ")";
             return false;
         }
         std::vector<SDL_Scancode> keys;
         size_t start = 0;
         while (start <= value.size()) {
             size_t comma = value.find(',', start);
-            std::string key = Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string key =
+                settings::Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
             if (key.empty() || code == SDL_SCANCODE_UNKNOWN) {
                 *error = "no key \"" + key + "\" for " + name + " (SDL's key names: Z, Space, Return, Left...)";
@@ -64,12 +69,6 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
     }
     *bindings = result;
     return true;
-}
-
-std::string ScancodeNames(const Binding& binding) {
-    std::string names;
-    for (SDL_Scancode code : binding.keys) names += (names.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(code));
-    return names;
 }
 
 std::string LayoutNames(const Binding& binding) {

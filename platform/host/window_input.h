@@ -28,8 +28,6 @@ Bindings DefaultBindings();
 // of SDL scancode names separated by commas ("Z, Space"). False with "what is wrong" in
 // *error for an unknown button or key; `bindings` is then left as it was.
 bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* bindings, std::string* error);
-// A binding's keys as the settings file writes them ("Z, Space").
-std::string ScancodeNames(const Binding& binding);
 // A binding's keys as the player's keyboard layout labels them ("Y" for the key at Z's
 // place on a German keyboard), joined with "/".
 std::string LayoutNames(const Binding& binding);
@@ -44,6 +42,7 @@ uint32_t PadButton(SDL_GameControllerButton button);
 using host::Held;
 using host::StickButtons;
 using host::SwallowAll;
+using host::SwallowKeys;
 using host::UpdateKeys;
 using host::UpdatePads;
 using host::Visible;

@@ -51,8 +51,12 @@ void Text(uint32_t* picture, int x, int y, const std::string& text, uint32_t col
 
 std::string Cut(const std::string& line) { return line.substr(0, kColumns); }
 
-}  // namespace
+// Where a box lies on the picture.
+struct Box {
+    int x, y, width, height;
+};
 
+// The box DrawPanel draws for these lines.
 Box PanelBox(const std::vector<std::string>& lines, Place place) {
     int longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, int(Cut(line).size()));
@@ -62,6 +66,14 @@ Box PanelBox(const std::vector<std::string>& lines, Place place) {
     int y = place == Place::Center ? (kPictureHeight - height) / 2 : kMargin;
     return Box{(kPictureWidth - width) / 2, y, width, height};
 }
+
+// The leave dialog's lines; with `reset`, R plays again.
+std::vector<std::string> LeaveDialogLines(bool reset) {
+    if (reset) return {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit      B: back"};
+    return {"Quit the game?", "Enter: quit   Esc: back", "pad A: quit     B: back"};
+}
+
+}  // namespace
 
 void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place place, bool dim) {
     if (dim) Dim(picture, 0, 0, kPictureWidth, kPictureHeight);
@@ -74,11 +86,6 @@ void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place p
         int x = i == 0 ? box.x + (box.width - width) / 2 : box.x + kPadding;
         Text(picture, x, box.y + kPadding + int(i) * kLineHeight, line, i == 0 ? kTitleColor : kHintColor);
     }
-}
-
-std::vector<std::string> LeaveDialogLines(bool reset) {
-    if (reset) return {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit      B: back"};
-    return {"Quit the game?", "Enter: quit   Esc: back", "pad A: quit     B: back"};
 }
 
 void DrawLeaveDialog(uint32_t* picture, bool reset) {

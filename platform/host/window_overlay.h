@@ -1,6 +1,7 @@
 // What the platform draws over the game's picture: the leave dialog (the picture dimmed
 // and a small box asking whether to quit), boxes of text (the keys, what to do once the
-// game has ended, the first start's hint) and the recent messages along the bottom.
+// game has ended, the pause) and the recent messages along the bottom (the first
+// start's hint among them).
 // Pure drawing on a packed 480 x 272 picture of 0xAABBGGRR pixels with the debug
 // screen's 8 x 8 font.
 #pragma once
@@ -8,28 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "pspdisplay.h"
+
 namespace console::window {
 
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 272;
+// The picture as the overlay and the back-ends keep it: the screen's visible pixels,
+// packed without the frame buffer's spare line ends.
+constexpr int kPictureWidth = PSP_SCREEN_WIDTH;
+constexpr int kPictureHeight = PSP_SCREEN_HEIGHT;
 // Characters on one line of the picture, margins kept.
 constexpr int kColumns = 58;
 
-// Where a box lies on the picture.
-struct Box {
-    int x, y, width, height;
-};
-
 enum class Place { Center, Top };
 
-// The box DrawPanel draws for these lines.
-Box PanelBox(const std::vector<std::string>& lines, Place place);
 // A framed box with the lines, the first a title (centred); dims the picture first if
 // asked. Lines longer than kColumns are cut.
 void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place place, bool dim);
 
-// The leave dialog's lines; with `reset`, R plays again.
-std::vector<std::string> LeaveDialogLines(bool reset);
 // Dims the picture and draws the leave dialog over it.
 void DrawLeaveDialog(uint32_t* picture, bool reset = false);
 
