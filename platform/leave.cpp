@@ -38,6 +38,7 @@ Wake gWake;
 
 void OnSignal(int) { Request(); }
 
+#ifndef __EMSCRIPTEN__
 // Ends the process as a leave would, the outputs closed as far as they go in a second.
 [[noreturn]] void ForceEnd(bool askedAgain) {
     // Written straight to the descriptor: a stuck thread may hold standard error's lock.
@@ -57,6 +58,7 @@ void OnSignal(int) { Request(); }
     }
     _exit(capture::Failed() ? 3 : 0);
 }
+#endif
 
 }  // namespace
 
