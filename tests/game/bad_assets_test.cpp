@@ -14,6 +14,7 @@
 
 #include "game_run.h"
 #include "player.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -99,12 +100,6 @@ std::string Prepare(const BadAsset& c) {
         }
     }
     return dir;
-}
-
-std::string WinScript() {
-    std::string script;
-    Shell("cat '" + std::string(TW_SOURCE_DIR) + "/examples/win.script'", &script);
-    return script;
 }
 
 // The frames of the demo game with good assets: the timing every playable run repeats.

@@ -337,7 +337,7 @@ TEST(Scene, EightLayersInTheirOrderAndPlaces) {
 // Once the lock is open the game waits for HOME; HOME then leaves through the exit
 // callback, at the blank it is pressed.
 TEST(Scene, HomeAfterTheWinLeaves) {
-    std::string script = ReadFile(std::string(TW_SOURCE_DIR) + "/examples/win.script") + "900 HOME\n";
+    std::string script = WinScript() + "900 HOME\n";
     GameRun run = RunGame(script, 5000);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.frames.empty());
@@ -350,9 +350,8 @@ TEST(Scene, HomeAfterTheWinLeaves) {
 
 // The demo script in the repository plays a whole game to the win, with a drop.
 TEST(Demo, WinScriptOpensTheLockAfterADrop) {
-    std::string path = std::string(TW_SOURCE_DIR) + "/examples/win.script";
-    std::string script;
-    ASSERT_EQ(Shell("cat '" + path + "'", &script), 0);
+    std::string script = WinScript();
+    ASSERT_FALSE(script.empty()) << "examples/win.script is read";
     GameRun run = RunGame(script, 700);
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.frames.empty());
