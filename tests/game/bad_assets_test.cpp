@@ -138,15 +138,13 @@ TEST_P(BadAssets, NameTheFaultAndKeepPlaying) {
     if (*c.expected) {
         EXPECT_NE(seen.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in:\n" << seen;
     }
+    // The game's own failure line: the effects' line comes with "Sound load failed".
+    std::string expected = c.expected;
+    if (expected.rfind("effects:", 0) == 0) expected = "Sound load failed: pick.wav";
     for (const char* failure : {"Image load failed", "Music load failed", "Sound load failed"}) {
-        std::string expected = c.expected;
-        // The effects' own line comes with the game's "Sound load failed".
-        if (expected.rfind("effects:", 0) == 0) expected = "Sound load failed: pick.wav";
-        bool mine = expected.rfind(failure, 0) == 0;
-        if (mine) {
+        if (expected.rfind(failure, 0) == 0) {
             EXPECT_NE(seen.find(expected), std::string::npos) << seen;
-        }
-        if (!mine) {
+        } else {
             EXPECT_EQ(seen.find(failure), std::string::npos) << "an unexpected failure line:\n" << seen;
         }
     }
