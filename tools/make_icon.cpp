@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "graphics.h"
 #include "pictures_lock.h"
+#include "pictures_save.h"
 
 namespace {
 
@@ -98,38 +98,17 @@ void paintIcon(Image* image, int n) {
 
 bool makeIcon(int n, const std::filesystem::path& folder) {
     std::string path = (folder / ("tumblerwerk-" + std::to_string(n) + ".png")).string();
-    Image* image = createImage(n, n);
-    if (!image) {
-        std::fprintf(stderr, "make_icon: no memory for %s\n", path.c_str());
-        return false;
-    }
-    fillImageRect(0, 0, 0, n, n, image);
-    paintIcon(image, n);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    saveImage(path.c_str(), image->pixels, image->width, image->height, image->bufferWidth, 1);
-    freeImage(image);
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size == 0) {
-        std::fprintf(stderr, "make_icon: could not write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return savePicture("make_icon", path, path, n, n, true, [n](Image* image) {
+        fillImageRect(0, 0, 0, n, n, image);
+        paintIcon(image, n);
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon OUTPUT_FOLDER\n");
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "make_icon: %s is not a folder\n", argv[1]);
-        return 1;
-    }
+    std::filesystem::path folder;
+    if (int status = pictures::outputFolder("make_icon", argc, argv, &folder)) return status;
     for (int n : kSizes)
         if (!makeIcon(n, folder)) return 1;
     std::printf("make_icon: wrote %zu icons to %s\n", std::size(kSizes), argv[1]);

@@ -3,13 +3,12 @@
 // graphics module (createImage, the pixel operations, saveImage) and tools/pictures_*.h.
 #include <cstdio>
 #include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "graphics.h"
 #include "pictures_layout.h"
 #include "pictures_lock.h"
 #include "pictures_parts.h"
+#include "pictures_save.h"
 #include "pictures_title.h"
 
 namespace {
@@ -32,38 +31,15 @@ constexpr Picture kPictures[] = {
 // Paints one picture and saves it; false, with one line on standard error, when the
 // picture cannot be made or the file is not written.
 bool makePicture(const Picture& picture, const std::filesystem::path& folder) {
-    std::string path = (folder / picture.file).string();
-    Image* image = createImage(picture.width, picture.height);
-    if (!image) {
-        std::fprintf(stderr, "make_pictures: no memory for %s\n", picture.file);
-        return false;
-    }
-    picture.paint(image);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    saveImage(path.c_str(), image->pixels, image->width, image->height, image->bufferWidth, picture.alpha ? 1 : 0);
-    freeImage(image);
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size == 0) {
-        std::fprintf(stderr, "make_pictures: could not write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return pictures::savePicture("make_pictures", (folder / picture.file).string(), picture.file, picture.width,
+                                 picture.height, picture.alpha, picture.paint);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictures OUTPUT_FOLDER\n");
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "make_pictures: %s is not a folder\n", argv[1]);
-        return 1;
-    }
+    std::filesystem::path folder;
+    if (int status = pictures::outputFolder("make_pictures", argc, argv, &folder)) return status;
     for (const Picture& picture : kPictures)
         if (!makePicture(picture, folder)) return 1;
     std::printf("make_pictures: wrote %zu pictures to %s\n", std::size(kPictures), argv[1]);

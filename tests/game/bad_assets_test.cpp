@@ -14,6 +14,7 @@
 
 #include "game_run.h"
 #include "player.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -101,12 +102,6 @@ std::string Prepare(const BadAsset& c) {
     return dir;
 }
 
-std::string WinScript() {
-    std::string script;
-    Shell("cat '" + std::string(TW_SOURCE_DIR) + "/examples/win.script'", &script);
-    return script;
-}
-
 // The frames of the demo game with good assets: the timing every playable run repeats.
 const std::vector<uint64_t>& BaselineFlips() {
     static std::vector<uint64_t> flips = [] {
@@ -143,15 +138,13 @@ TEST_P(BadAssets, NameTheFaultAndKeepPlaying) {
     if (*c.expected) {
         EXPECT_NE(seen.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in:\n" << seen;
     }
+    // The game's own failure line: the effects' line comes with "Sound load failed".
+    std::string expected = c.expected;
+    if (expected.rfind("effects:", 0) == 0) expected = "Sound load failed: pick.wav";
     for (const char* failure : {"Image load failed", "Music load failed", "Sound load failed"}) {
-        std::string expected = c.expected;
-        // The effects' own line comes with the game's "Sound load failed".
-        if (expected.rfind("effects:", 0) == 0) expected = "Sound load failed: pick.wav";
-        bool mine = expected.rfind(failure, 0) == 0;
-        if (mine) {
+        if (expected.rfind(failure, 0) == 0) {
             EXPECT_NE(seen.find(expected), std::string::npos) << seen;
-        }
-        if (!mine) {
+        } else {
             EXPECT_EQ(seen.find(failure), std::string::npos) << "an unexpected failure line:\n" << seen;
         }
     }

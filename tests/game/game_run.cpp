@@ -11,16 +11,10 @@
 #include <sstream>
 
 #include "lock_scene.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string TempBase() {
     static std::atomic<int> counter{0};
@@ -61,10 +55,10 @@ GameRun RunGame(const std::string& script, long long maxFrames, const std::strin
                           ".out' 2> '" + base + ".err'";
     GameRun run;
     run.status = Shell(command);
-    run.out = Slurp(base + ".out");
-    run.err = Slurp(base + ".err");
+    run.out = ReadFile(base + ".out");
+    run.err = ReadFile(base + ".err");
 
-    std::istringstream trace(Slurp(tracePath));
+    std::istringstream trace(ReadFile(tracePath));
     std::string line;
     Frame current;
     while (std::getline(trace, line)) {

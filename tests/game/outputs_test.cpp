@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WinScript() { return ReadFile(std::string(TW_SOURCE_DIR) + "/examples/win.script"); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The lines of standard error that are the console's own reports or the game's: not
 // the usage text that follows a refused option.
 std::vector<std::string> ReportLines(const std::string& err) {

@@ -146,6 +146,15 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string WinScript() { return ReadFile(std::string(TW_SOURCE_DIR) + "/examples/win.script"); }
+
 long long FileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;

@@ -59,6 +59,10 @@ private:
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
 
 std::string ReadFile(const std::string& path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The demo script in the repository (examples/win.script): a whole game to the win.
+std::string WinScript();
 long long FileSize(const std::string& path);  // -1 when there is none
 // The names in a folder, sorted, hidden ones included.
 std::vector<std::string> FilesIn(const std::string& dir);

@@ -6,20 +6,18 @@
 // After an intended change of behaviour, write the digests anew and say why in the
 // commit:
 //   TW_UPDATE_REFERENCES=1 build/release/tests/game/e2e_tests --gtest_filter='*Reference.*'
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game_run.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -52,17 +50,10 @@ struct Digest {
     }
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The samples of a WAV file: the body of its "data" chunk (the header's sizes are the
 // writer's business, the sound is the console's).
 std::string WavSamples(const std::string& path) {
-    std::string wav = Slurp(path);
+    std::string wav = ReadFile(path);
     size_t at = 12;
     while (at + 8 <= wav.size()) {
         uint32_t size = uint8_t(wav[at + 4]) | uint8_t(wav[at + 5]) << 8 | uint8_t(wav[at + 6]) << 16 |
@@ -71,18 +62,6 @@ std::string WavSamples(const std::string& path) {
         at += 8 + size + (size & 1);
     }
     return "";
-}
-
-// The pixels of a PNG file as RGBA bytes (the encoder's choices are not compared).
-bool PngPixels(const std::string& path, std::vector<uint8_t>* pixels) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels->resize(PNG_IMAGE_SIZE(image));
-    bool ok = png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
 }
 
 std::map<std::string, std::string> ReadReferences() {
@@ -110,7 +89,7 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     const Case& c = GetParam();
     std::string dir = CopyOfAssets(std::string("ref-") + c.name);
     std::string frames = dir + "/frames", wav = dir + "/out.wav";
-    GameRun run = RunGame(Slurp(std::string(TW_SOURCE_DIR) + "/" + c.script), c.blanks,
+    GameRun run = RunGame(ReadFile(std::string(TW_SOURCE_DIR) + "/" + c.script), c.blanks,
                           (kCompareFrames ? "--frames '" + frames + "' " : std::string()) + "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -128,14 +107,13 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
     got[std::string(c.name) + ".audio"] = std::to_string(samples.size()) + ":" + audio.Hex();
 
     if (kCompareFrames) {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(frames)) files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
+        // The pixels of each frame as RGBA bytes (the encoder's choices are not compared).
+        std::vector<std::string> files = FilesIn(frames);
         Digest pictures;
-        std::vector<uint8_t> pixels;
+        Png png;
         for (const std::string& file : files) {
-            ASSERT_TRUE(PngPixels(file, &pixels)) << file;
-            pictures.Add(pixels.data(), pixels.size());
+            ASSERT_TRUE(ReadWholePng(frames + "/" + file, &png)) << file;
+            pictures.Add(png.pixels.data(), png.pixels.size() * sizeof png.pixels[0]);
         }
         got[std::string(c.name) + ".frames"] = std::to_string(files.size()) + ":" + pictures.Hex();
         EXPECT_EQ(files.size(), size_t(c.blanks)) << "one picture a vertical blank";

@@ -316,28 +316,31 @@ TEST(Scene, EightLayersInTheirOrderAndPlaces) {
         SCOPED_TRACE("frame " + std::to_string(f));
         std::vector<Layer> layers = Layers(run.frames[f]);
         ASSERT_EQ(layers.size(), 8u);
-        Scene scene = SceneOf(run.frames[f]);
-        const int columns[6] = {0, 175, 210, 244, 278, 312};
+        Scene drawn = SceneOf(run.frames[f]);
+        const int* columns = scene::kPinColumn;
         std::vector<Layer> expected = {{layers[0].tex, 0, 0, 480, 272}};
-        for (int pin = 1; pin <= 5; pin++)
-            expected.push_back({layers[1].tex, columns[pin], scene.pin[pin], columns[pin] + 25, scene.pin[pin] + 115});
-        expected.push_back({layers[6].tex, scene.pickX, scene.pickY, scene.pickX + 311, scene.pickY + 35});
-        expected.push_back({layers[7].tex, 65, 0, 465, 272});
+        for (int pin = 1; pin <= scene::kPins; pin++)
+            expected.push_back({layers[1].tex, columns[pin], drawn.pin[pin], columns[pin] + scene::kPinWidth,
+                                drawn.pin[pin] + scene::kPinHeight});
+        expected.push_back({layers[6].tex, drawn.pickX, drawn.pickY, drawn.pickX + scene::kPickWidth,
+                            drawn.pickY + scene::kPickHeight});
+        expected.push_back({layers[7].tex, scene::kLockX, scene::kLockY, scene::kLockX + scene::kLockWidth,
+                            scene::kLockY + scene::kLockHeight});
         EXPECT_TRUE(layers == expected);
         for (const Layer& l : layers) EXPECT_TRUE(l.oneToOne);
         std::set<int> pictures = {layers[0].tex, layers[1].tex, layers[6].tex, layers[7].tex};
         EXPECT_EQ(pictures.size(), 4u) << "background, pin, pick and lock are four pictures";
-        for (int pin = 1; pin <= 5; pin++) EXPECT_EQ(scene.pin[pin], 52) << "at rest";
+        for (int pin = 1; pin <= scene::kPins; pin++) EXPECT_EQ(drawn.pin[pin], kRest) << "at rest";
     }
     Scene first = SceneOf(run.frames[1]), last = SceneOf(run.frames.back());
-    EXPECT_EQ(std::make_pair(first.pickX, first.pickY), std::make_pair(-117, 170));
+    EXPECT_EQ(std::make_pair(first.pickX, first.pickY), std::make_pair(scene::kPickXPin1, scene::kPickRestY));
     EXPECT_EQ(std::make_pair(last.pickX, last.pickY), std::make_pair(-83, 170)) << "moved under pin 2";
 }
 
 // Once the lock is open the game waits for HOME; HOME then leaves through the exit
 // callback, at the blank it is pressed.
 TEST(Scene, HomeAfterTheWinLeaves) {
-    std::string script = ReadFile(std::string(TW_SOURCE_DIR) + "/examples/win.script") + "900 HOME\n";
+    std::string script = WinScript() + "900 HOME\n";
     GameRun run = RunGame(script, 5000);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.frames.empty());
@@ -350,9 +353,8 @@ TEST(Scene, HomeAfterTheWinLeaves) {
 
 // The demo script in the repository plays a whole game to the win, with a drop.
 TEST(Demo, WinScriptOpensTheLockAfterADrop) {
-    std::string path = std::string(TW_SOURCE_DIR) + "/examples/win.script";
-    std::string script;
-    ASSERT_EQ(Shell("cat '" + path + "'", &script), 0);
+    std::string script = WinScript();
+    ASSERT_FALSE(script.empty()) << "examples/win.script is read";
     GameRun run = RunGame(script, 700);
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.frames.empty());

@@ -10,6 +10,7 @@
 
 #include "game_run.h"
 #include "player.h"
+#include "process.h"
 
 namespace e2e {
 namespace {
@@ -136,8 +137,8 @@ TEST(Sound, PickClickAtTheTopOfEveryFullLiftAndNoneUnderASetPin) {
 }
 
 TEST(Sound, TheMusicStopsWhenTheLockOpens) {
-    std::string script;
-    ASSERT_EQ(Shell("cat '" + std::string(TW_SOURCE_DIR) + "/examples/win.script'", &script), 0);
+    std::string script = WinScript();
+    ASSERT_FALSE(script.empty()) << "examples/win.script is read";
     std::string wav = TempPath("win.wav");
     GameRun run = RunGame(script, 700, "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0);

@@ -2,12 +2,7 @@
 // they fit the places where the game draws them (pin columns and heights, the pick's
 // travel, the lock front at (65, 0)). Rests on the graphics module's loadImage.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +10,13 @@
 #include "generated.h"
 #include "graphics.h"
 #include "lock_scene.h"
+#include "pictures_layout.h"
 
 namespace {
 
-// Where the game draws the pictures, in screen pixels.
-constexpr int kColumns[5] = {scene::kPinColumn[1], scene::kPinColumn[2], scene::kPinColumn[3],
-                             scene::kPinColumn[4], scene::kPinColumn[5]};
-constexpr int kPinW = scene::kPinWidth, kPinH = scene::kPinHeight;
-constexpr int kPinRest = scene::kPinRestY, kPinSet = scene::kPinSetY[2];
-constexpr int kPickW = scene::kPickWidth, kPickH = scene::kPickHeight;
-constexpr int kPickRest = scene::kPickRestY, kPickTop = scene::kPickHighestY;
-constexpr int kPickUnderPin1 = scene::kPickXPin1, kPickUnderPin5 = scene::kPickXPin5;
-constexpr int kLockX = scene::kLockX, kLockW = scene::kLockWidth, kLockH = scene::kLockHeight;
+// Where the game draws the pictures, in screen pixels, in the generators' names.
+using namespace pictures;
+
 constexpr const char* kFiles[] = {"title.png", "gbackground.png", "lockmech.png", "lockpick.png", "lock.png"};
 
 using assets_test::Generated;
@@ -97,7 +87,7 @@ protected:
     // Alpha of the lock front at a screen pixel, or -1 outside the picture.
     static int LockAlpha(int sx, int sy) {
         int x = sx - kLockX;
-        if (x < 0 || x >= kLockW || sy < 0 || sy >= kLockH) return -1;
+        if (x < 0 || x >= kLockWidth || sy < 0 || sy >= kLockHeight) return -1;
         return AlphaAt(*lock_, x, sy);
     }
     // The pixels of a picture's drawn area that are not fully transparent, each given
@@ -118,8 +108,8 @@ TEST(PictureSizes, FitTheirPlaces) {
         int width, height;
         bool opaque;
     } cases[] = {{"title.png", 480, 272, true},     {"gbackground.png", 480, 272, true},
-                 {"lockmech.png", kPinW, kPinH, false}, {"lockpick.png", kPickW, kPickH, false},
-                 {"lock.png", kLockW, kLockH, false}};
+                 {"lockmech.png", kPinWidth, kPinHeight, false}, {"lockpick.png", kPickWidth, kPickHeight, false},
+                 {"lock.png", kLockWidth, kLockHeight, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Picture picture = Load(c.file);
@@ -136,10 +126,11 @@ TEST(PictureSizes, FitTheirPlaces) {
 
 // Every pixel of a pin, at every height it is drawn at, shows through a window.
 TEST_F(Scene, PinsMoveOnlyBehindWindows) {
-    for (int column : kColumns)
-        for (int top = kPinSet; top <= kPinRest; top++) {
+    for (int column : kPinColumns)
+        for (int top = kPinSetY; top <= kPinRestY; top++) {
             int hidden = 0;
-            ForEachVisible(*pin_, kPinW, kPinH, [&](int x, int y) { hidden += LockAlpha(column + x, top + y) > 0; });
+            ForEachVisible(*pin_, kPinWidth, kPinHeight,
+                           [&](int x, int y) { hidden += LockAlpha(column + x, top + y) > 0; });
             EXPECT_EQ(hidden, 0) << "pin at x " << column << ", y " << top;
         }
 }
@@ -147,10 +138,11 @@ TEST_F(Scene, PinsMoveOnlyBehindWindows) {
 // Every pixel of the pick that lies under the lock front shows through the keyway,
 // at every place the pick is drawn (odd x from pin 1 to pin 5, y from rest to the top).
 TEST_F(Scene, PickMovesOnlyBehindTheKeyway) {
-    for (int left = kPickUnderPin1; left <= kPickUnderPin5; left += 2)
-        for (int top = kPickTop; top <= kPickRest; top += 2) {
+    for (int left = kPickXPin1; left <= kPickXPin5; left += 2)
+        for (int top = kPickTopY; top <= kPickRestY; top += 2) {
             int hidden = 0;
-            ForEachVisible(*pick_, kPickW, kPickH, [&](int x, int y) { hidden += LockAlpha(left + x, top + y) > 0; });
+            ForEachVisible(*pick_, kPickWidth, kPickHeight,
+                           [&](int x, int y) { hidden += LockAlpha(left + x, top + y) > 0; });
             ASSERT_EQ(hidden, 0) << "pick at x " << left << ", y " << top;
         }
 }
@@ -158,13 +150,14 @@ TEST_F(Scene, PickMovesOnlyBehindTheKeyway) {
 // The front is solid right beside each chamber and above it, so only the pin stack in
 // its chamber shows.
 TEST_F(Scene, FrontIsSolidAroundEachChamber) {
-    for (int column : kColumns) {
+    for (int column : kPinColumns) {
         SCOPED_TRACE(column);
-        for (int y = kPinSet; y < 150; y++) {
+        for (int y = kPinSetY; y < 150; y++) {
             EXPECT_EQ(LockAlpha(column - 1, y), 0xFF) << "left wall, y " << y;
-            EXPECT_EQ(LockAlpha(column + kPinW, y), 0xFF) << "right wall, y " << y;
+            EXPECT_EQ(LockAlpha(column + kPinWidth, y), 0xFF) << "right wall, y " << y;
         }
-        for (int x = column; x < column + kPinW; x++) EXPECT_EQ(LockAlpha(x, kPinSet - 1), 0xFF) << "ceiling, x " << x;
+        for (int x = column; x < column + kPinWidth; x++)
+            EXPECT_EQ(LockAlpha(x, kPinSetY - 1), 0xFF) << "ceiling, x " << x;
     }
 }
 
@@ -174,9 +167,9 @@ struct Tip {
     int row;
 };
 Tip TipOf(const Image& pick) {
-    for (int y = 0; y < kPickH; y++) {
+    for (int y = 0; y < kPickHeight; y++) {
         int count = 0, sum = 0;
-        for (int x = 0; x < kPickW; x++)
+        for (int x = 0; x < kPickWidth; x++)
             if (AlphaAt(pick, x, y) >= 0x80) count++, sum += x;
         if (count > 0) return {double(sum) / count, y};
     }
@@ -186,19 +179,19 @@ Tip TipOf(const Image& pick) {
 TEST_F(Scene, PickTipStandsUnderPinOneAndPinFive) {
     Tip tip = TipOf(*pick_);
     ASSERT_GE(tip.row, 0);
-    EXPECT_NEAR(kPickUnderPin1 + tip.column, kColumns[0] + kPinW / 2.0, 2.0);
-    EXPECT_NEAR(kPickUnderPin5 + tip.column, kColumns[4] + kPinW / 2.0, 2.0);
+    EXPECT_NEAR(kPickXPin1 + tip.column, kPinColumns[0] + kPinWidth / 2.0, 2.0);
+    EXPECT_NEAR(kPickXPin5 + tip.column, kPinColumns[4] + kPinWidth / 2.0, 2.0);
 }
 
 // With the pick at the top of a lift, its tip meets the foot of the pin at rest.
 TEST_F(Scene, RaisedPickMeetsThePinAtRest) {
     Tip tip = TipOf(*pick_);
     int foot = -1;
-    for (int y = 0; y < kPinH; y++)
-        for (int x = 0; x < kPinW; x++)
+    for (int y = 0; y < kPinHeight; y++)
+        for (int x = 0; x < kPinWidth; x++)
             if (AlphaAt(*pin_, x, y) >= 0x80) foot = y;
     ASSERT_GE(foot, 0);
-    int gap = (kPickTop + tip.row) - (kPinRest + foot + 1);
+    int gap = (kPickTopY + tip.row) - (kPinRestY + foot + 1);
     EXPECT_GE(gap, -1);
     EXPECT_LE(gap, 2);
 }
@@ -224,12 +217,13 @@ struct Line {
 Line ShearLineOf(const Image& lock) {
     std::vector<int> columns;
     for (int i = 0; i + 1 < 5; i++)
-        for (int x = kColumns[i] + kPinW + 2; x <= kColumns[i + 1] - 3; x++) columns.push_back(x);
-    for (int x = kColumns[4] + kPinW + 2; x < kColumns[4] + kPinW + 12; x++) columns.push_back(x);  // up to the keyway end
+        for (int x = kPinColumns[i] + kPinWidth + 2; x <= kPinColumns[i + 1] - 3; x++) columns.push_back(x);
+    for (int x = kPinColumns[4] + kPinWidth + 2; x < kPinColumns[4] + kPinWidth + 12; x++)
+        columns.push_back(x);  // up to the keyway end
     Line line;
     for (int x : columns) {
         Line here;
-        for (int y = kPinSet; y < kLockH && AlphaAt(lock, x - kLockX, y) == 0xFF; y++) {
+        for (int y = kPinSetY; y < kLockHeight && AlphaAt(lock, x - kLockX, y) == 0xFF; y++) {
             Rgb8 c = ColourAt(lock, x - kLockX, y);
             if (c.r + c.g + c.b >= 3 * 60) continue;
             if (here.first >= 0 && y != here.last + 1) return {};  // two dark bands
@@ -250,8 +244,8 @@ struct PinRows {
 };
 PinRows PinRowsOf(const Image& pin) {
     PinRows rows;
-    int x = kPinW / 2;
-    for (int y = 0; y < kPinH && rows.split < 0; y++) {
+    int x = kPinWidth / 2;
+    for (int y = 0; y < kPinHeight && rows.split < 0; y++) {
         Rgb8 c = ColourAt(pin, x, y);
         if (AlphaAt(pin, x, y) == 0xFF && c.r > c.b + 40) rows.split = y;
     }
@@ -291,7 +285,7 @@ TEST_F(ShearLine, JointOfEverySetPinLiesOnIt) {
 // At rest the driver pin bridges housing and plug, which holds the plug: at least a
 // quarter of it above the line and its foot in the plug; the key pin wholly in the plug.
 TEST_F(ShearLine, DriverPinsCrossItAtRest) {
-    int top = kPinRest + pins_.driverTop, foot = kPinRest + pins_.split - 1, length = pins_.split - pins_.driverTop;
+    int top = kPinRestY + pins_.driverTop, foot = kPinRestY + pins_.split - 1, length = pins_.split - pins_.driverTop;
     EXPECT_GE(4 * (line_.first - top), length) << "driver pin at rest: rows " << top << ".." << foot << ", line at "
                                                << line_.first << ".." << line_.last;
     EXPECT_GT(foot, line_.last) << "the driver pin at rest does not reach into the plug";
@@ -301,14 +295,14 @@ TEST_F(ShearLine, DriverPinsCrossItAtRest) {
 // (the screen's edge cuts nothing) as at the bottom, the same number of each.
 TEST_F(Scene, LockIsWholeWithEqualMargins) {
     int first = -1, last = -1;
-    for (int y = 0; y < kLockH; y++)
-        for (int x = 0; x < kLockW; x++)
+    for (int y = 0; y < kLockHeight; y++)
+        for (int x = 0; x < kLockWidth; x++)
             if (AlphaAt(*lock_, x, y) >= 0x80) {
                 if (first < 0) first = y;
                 last = y;
             }
     ASSERT_GE(first, 0);
-    int above = first, below = kLockH - 1 - last;
+    int above = first, below = kLockHeight - 1 - last;
     EXPECT_GE(above, 2) << "the top of the lock touches the screen's edge";
     EXPECT_GE(below, 2) << "the bottom of the lock touches the screen's edge";
     EXPECT_EQ(above, below);

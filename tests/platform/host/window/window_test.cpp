@@ -431,6 +431,17 @@ protected:
         size_t held = Reports(run).size();
         return WaitForReport(0, held - 1) && seen;
     }
+    // Holds two keys together until the game reports both their buttons, then lets them
+    // go (the second first) until it reports none.
+    void Chord(const std::string& first, const std::string& second, unsigned buttons) {
+        size_t before = Reports(run).size();
+        Key("keydown", first);
+        Key("keydown", second);
+        EXPECT_TRUE(WaitForReport(buttons, before)) << first << " with " << second;
+        Key("keyup", second);
+        Key("keyup", first);
+        EXPECT_TRUE(WaitForReport(0, before)) << first << " with " << second << " let go";
+    }
     // Waits until the window shows the dialog over the picture, or the picture again.
     bool WaitForDialog(bool open) {
         return WaitFor([&] {
@@ -459,13 +470,7 @@ TEST_F(Probe, KeysReachTheGameAsConsoleButtons) {
         EXPECT_TRUE(Press(c.key, c.button));
     }
     // Two keys at once give both buttons.
-    size_t before = Reports(run).size();
-    Key("keydown", "Left");
-    Key("keydown", "z");
-    EXPECT_TRUE(WaitForReport(kLeft | kCross, before));
-    Key("keyup", "z");
-    Key("keyup", "Left");
-    EXPECT_TRUE(WaitForReport(0, before));
+    Chord("Left", "z", kLeft | kCross);
 }
 
 // The probe turns its bars with plain stores into the shown buffer: the window notices
@@ -898,13 +903,7 @@ TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
     ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--record", script.string(), "--trace", (run.dir / "window.trace").string()}));
     EXPECT_TRUE(Press("z", kCross));  // the bars turn
     EXPECT_TRUE(Press("Left", kLeft));
-    size_t before = Reports(run).size();
-    Key("keydown", "x");
-    Key("keydown", "Up");
-    EXPECT_TRUE(WaitForReport(kCircle | kUp, before));
-    Key("keyup", "x");
-    Key("keyup", "Up");
-    EXPECT_TRUE(WaitForReport(0, before));
+    Chord("x", "Up", kCircle | kUp);
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.Wait(), 0) << run.Err();
     EXPECT_TRUE(Contains(run.Err(), "record: wrote " + script.string() + "\n")) << run.Err();
