@@ -42,7 +42,7 @@ public:
     // Holds buttons from blank `at` for `count` blanks.
     void Hold(uint64_t at, const std::string& buttons, uint64_t count) {
         lines_[at] = buttons;
-        if (!lines_.count(at + count)) lines_[at + count] = "-";
+        lines_.try_emplace(at + count, "-");  // a press already there stays
         end_ = std::max(end_, at + count);
     }
 
