@@ -19,11 +19,6 @@
 namespace console::leave {
 namespace {
 
-// How long the console has to end once asked; then the watchdog ends the process.
-constexpr int kGraceSeconds = 3;
-// How long the watchdog lets the outputs take to be written out and closed.
-constexpr auto kCloseLimit = std::chrono::seconds(1);
-
 std::atomic<int> gPending{0};        // requests the console has not taken yet
 std::atomic<int> gRequests{0};       // requests since the process started
 std::atomic<bool> gInstalled{false};
@@ -39,6 +34,11 @@ Wake gWake;
 void OnSignal(int) { Request(); }
 
 #ifndef __EMSCRIPTEN__
+// How long the console has to end once asked; then the watchdog ends the process.
+constexpr int kGraceSeconds = 3;
+// How long the watchdog lets the outputs take to be written out and closed.
+constexpr auto kCloseLimit = std::chrono::seconds(1);
+
 // Ends the process as a leave would, the outputs closed as far as they go in a second.
 [[noreturn]] void ForceEnd(bool askedAgain) {
     // Written straight to the descriptor: a stuck thread may hold standard error's lock.
