@@ -27,10 +27,10 @@ build() {
     need_command node nodejs
     local start=$SECONDS
     web/libs.sh "$web/libs"
-    emcmake cmake -S web -B "$web/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DTW_WEB_LIBS="$web/libs/prefix" -DTW_SITE_DIR="$web/site" >"$web/configure.log" 2>&1 ||
-        { cat "$web/configure.log" >&2; exit 1; }
-    cmake --build "$web/cmake" -j2
+    # The project's `web` preset: emscripten's toolchain, the libraries above, the site
+    # in build/web/site/.
+    cmake --preset web >"$web/configure.log" 2>&1 || { cat "$web/configure.log" >&2; exit 1; }
+    cmake --build --preset web
     echo "web: site built in build/web/site/ ($((SECONDS - start)) s)"
 }
 
@@ -75,7 +75,7 @@ case "${1:-serve}" in
     bench)
         build
         browser_deps
-        cmake --build "$web/cmake" -j2 --target scene_web
+        cmake --build --preset web --target scene_web
         # The desktop figure it is set against: the bench preset's scene_bench.
         tw_install_deps bench
         cmake --preset bench >/dev/null

@@ -71,11 +71,9 @@ void Tick() {
 int main() {
     if (chdir("/game") != 0) std::perror("scene_web: /game");
     console::Options options;
-    const console::Backend* backend = console::HeadlessBackend();
-    backend->open(options);
     char name[] = "scene_web";
     char* argv[] = {name, nullptr};
-    console::StartConsole(options, backend, BenchMain, 1, argv);
+    if (console::StartConsole(options, console::HeadlessBackend(), BenchMain, 1, argv) != 0) return 2;
     emscripten_set_main_loop(Tick, 0, false);
     return 0;
 }

@@ -14,7 +14,7 @@ import { serve } from '../web/serve.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const SITE = resolve(process.argv[2] || join(ROOT, 'build/web/site'));
 const NATIVE = resolve(process.argv[3] || join(ROOT, 'build/bench/bench/scene_bench'));
-const SCENE_PAGE = resolve(SITE, '../cmake/bench');
+const SCENE_PAGE = resolve(SITE, '../bench');
 const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/node/node_modules'));
 const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
 const TITLE_RUNS = 11, SCENE_ROUNDS = 3;

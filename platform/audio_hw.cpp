@@ -58,7 +58,10 @@ struct Tail {
 struct Hardware {
     Channel channels[PSP_AUDIO_CHANNEL_MAX];
     Tail tails[PSP_AUDIO_CHANNEL_MAX];  // kept when a channel is released
-    int16_t period[kPeriodPairs * 2] = {};  // the mix now playing
+    // The mix now playing and the one before it, in turns: the one that has played
+    // stays whole while the next is mixed.
+    int16_t periods[2][kPeriodPairs * 2] = {};
+    int playing = 0;  // which of the two plays now
     bool periodValid = false;
     Ticks periodStart = 0;
 };
@@ -152,26 +155,27 @@ namespace audiohw {
 void Boot() {
     for (Channel& ch : gHw.channels) ch = Channel();
     for (Tail& tail : gHw.tails) tail = Tail();
+    gHw.playing = 0;
     gHw.periodValid = false;
     gHw.periodStart = 0;
 }
 
-void Halt() {
+Stretch Halt(Ticks now) {
     for (Channel& ch : gHw.channels) ch = Channel();
+    if (!gHw.periodValid) return {};
+    Ticks played = now - gHw.periodStart;
+    return {gHw.periods[gHw.playing], int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs))};
 }
 
-int PairsPlayed() {
-    Ticks played = kernel::NowLocked() - gHw.periodStart;
-    return int(std::clamp<Ticks>(played / kPairTicks, 0, kPeriodPairs));
-}
-
-const int16_t* Played() { return gHw.periodValid ? gHw.period : nullptr; }
-
-const int16_t* MixNext() {
-    MixPeriod(gHw.period);
+Periods NextPeriod(Ticks now) {
+    Periods periods;
+    if (gHw.periodValid) periods.played = gHw.periods[gHw.playing];
+    gHw.playing ^= 1;
+    MixPeriod(gHw.periods[gHw.playing]);
     gHw.periodValid = true;
-    gHw.periodStart = kernel::NowLocked();
-    return gHw.period;
+    gHw.periodStart = now;
+    periods.next = gHw.periods[gHw.playing];
+    return periods;
 }
 
 }  // namespace audiohw

@@ -5,11 +5,22 @@
 
 namespace console::audiohw {
 void Boot();
-void Halt();
-// At an audio period: the period that has just played whole (null before the first),
-// then the next one, mixed from every channel's blocks (1024 stereo pairs each).
-const int16_t* Played();
-// At the end: how many pairs of the period playing (Played()) have played so far.
-int PairsPlayed();
-const int16_t* MixNext();
+
+// A stretch of the hardware's mixed output: `count` stereo pairs (none: null, 0).
+struct Stretch {
+    const int16_t* pairs = nullptr;
+    int count = 0;
+};
+// The channels are cleared; returns the part of the period playing at console time
+// `now` that has played by then (for the capture), valid until the next Boot.
+Stretch Halt(Ticks now);
+
+// At an audio period, at console time `now`: the period that has just played whole
+// (null before the first), and the next one, mixed from every channel's blocks
+// (kPeriodPairs pairs each). Both stay valid until the next call.
+struct Periods {
+    const int16_t* played = nullptr;
+    const int16_t* next = nullptr;
+};
+Periods NextPeriod(Ticks now);
 }  // namespace console::audiohw

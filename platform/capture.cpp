@@ -5,9 +5,9 @@
 #include "capture.h"
 
 #include "pspdisplay.h"
+#include "whole_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,11 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace console::capture {
@@ -39,7 +37,6 @@ constexpr uint64_t kTraceFlushBlanks = 60;        // about a second of console t
 // the writer, so a slow disk slows the run instead of filling the memory.
 constexpr size_t kMaxQueuedBytes = 8u << 20;
 constexpr size_t kWavHeaderBytes = 44;
-constexpr int kMaxScreenshots = 9999;
 // The outputs are written on a thread of their own, except in the browser, whose page
 // has no threads: there each piece is written when it is handed over (into the page's
 // memory, which never waits on a disk).
@@ -100,21 +97,6 @@ std::mutex gCloseMutex;  // the console's end and a forced end may both close
 //----------------------------------------------------------------------------------
 // Host files.
 
-// Writes all of data at the file's position; false with errno set, *done bytes written.
-bool WriteAll(int fd, const void* data, size_t size, size_t* done) {
-    *done = 0;
-    while (*done < size) {
-        ssize_t n = ::write(fd, static_cast<const char*>(data) + *done, size - *done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;  // a write that takes nothing: no room
-            return false;
-        }
-        *done += size_t(n);
-    }
-    return true;
-}
-
 // Opens an output file for writing, created or emptied. Never blocks: a pipe with no
 // reader is refused (ENXIO) instead of waiting for one.
 int OpenOutput(const std::string& path) {
@@ -145,49 +127,6 @@ std::string FrameName(uint64_t vblank) {
     std::string digits = std::to_string(vblank);
     if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
     return digits + ".png";
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes bytes to a new scratch file beside `path` (".NAME.PID-N", hidden) and returns
-// its path; "" with the reason in *error, nothing left behind.
-std::string WriteScratch(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    static std::atomic<unsigned> counter{0};
-    std::string folder = FolderOf(path);
-    std::string scratch;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        scratch = (folder == "/" ? "" : folder) + "/." + NameOf(path) + "." + std::to_string(getpid()) + "-" +
-                  std::to_string(counter++);
-        fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return "";
-    }
-    size_t done = 0;
-    bool whole = WriteAll(fd, bytes.data(), bytes.size(), &done);
-    int err = errno;
-    if (::close(fd) != 0 && whole) {
-        whole = false;
-        err = errno;
-    }
-    if (!whole) {
-        ::unlink(scratch.c_str());
-        *error = std::strerror(err);
-        return "";
-    }
-    return scratch;
 }
 
 //----------------------------------------------------------------------------------
@@ -222,7 +161,7 @@ void WriteSound(const std::vector<int16_t>& samples) {
     if (wav.fd < 0 || samples.empty()) return;
     size_t done = 0;
     // The file holds little-endian samples, as the host's memory does.
-    bool whole = WriteAll(wav.fd, samples.data(), samples.size() * sizeof(int16_t), &done);
+    bool whole = wholefile::WriteAll(wav.fd, samples.data(), samples.size() * sizeof(int16_t), &done);
     int err = errno;
     wav.written += done / 4;
     if (whole && WriteWavHeader(wav)) return;
@@ -240,7 +179,7 @@ void WriteText(const std::string& text) {
     File& trace = gCap.trace;
     if (trace.fd < 0 || text.empty()) return;
     size_t done = 0;
-    if (WriteAll(trace.fd, text.data(), text.size(), &done)) {
+    if (wholefile::WriteAll(trace.fd, text.data(), text.size(), &done)) {
         trace.written += done;
         return;
     }
@@ -260,7 +199,7 @@ void WritePicture(const Job& job) {
     std::vector<uint8_t> png;
     std::string error;
     if (EncodePng(job.pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth, &png, &error) &&
-        WriteWhole(path, png, &error))
+        wholefile::WriteWhole(path, png, &error))
         return;
     gCap.framesLost = true;
     gCap.frames = false;
@@ -370,7 +309,7 @@ bool OpenFrames(const std::string& folder) {
     // A scratch file with the longest name a frame's scratch has for a long run: the
     // folder must take files, and its path must leave room for their names.
     std::string error;
-    std::string scratch = WriteScratch(folder + "/" + FrameName(9999999), {}, &error);
+    std::string scratch = wholefile::WriteScratch(folder + "/" + FrameName(9999999), {}, &error);
     if (scratch.empty()) {
         Report("frames", "cannot write frames into %s: %s", folder.c_str(), error.c_str());
         return false;
@@ -493,7 +432,17 @@ void TraceLine(const char* text, size_t length) {
     if (gCap.pendingTrace.size() >= kTraceChunk) PushTrace(lock, true);
 }
 
-void Frame(const uint32_t* picture, uint64_t vblank) {
+void Audio(const int16_t* pairs, int count) {
+    if (!gCap.audio.load(std::memory_order_relaxed) || count <= 0) return;
+    std::unique_lock<std::mutex> lock(gCap.mutex);
+    if (!Taking()) return;
+    gCap.pendingAudio.insert(gCap.pendingAudio.end(), pairs, pairs + size_t(count) * 2);
+    if (gCap.pendingAudio.size() >= kAudioChunkPairs * 2) PushAudio(lock, true);
+}
+
+namespace {
+
+void KeepFrame(const uint32_t* picture, uint64_t vblank) {
     if (!gCap.frames.load(std::memory_order_relaxed)) return;
     Job job;
     job.kind = Job::Kind::Picture;
@@ -508,18 +457,15 @@ void Frame(const uint32_t* picture, uint64_t vblank) {
     Push(lock, std::move(job), true);
 }
 
-void Audio(const int16_t* pairs, int count) {
-    if (!gCap.audio.load(std::memory_order_relaxed) || count <= 0) return;
-    std::unique_lock<std::mutex> lock(gCap.mutex);
-    if (!Taking()) return;
-    gCap.pendingAudio.insert(gCap.pendingAudio.end(), pairs, pairs + size_t(count) * 2);
-    if (gCap.pendingAudio.size() >= kAudioChunkPairs * 2) PushAudio(lock, true);
-}
+}  // namespace
 
-void OnVblank(uint64_t vblank) {
-    if (!Tracing() || vblank % kTraceFlushBlanks != 0) return;
-    std::unique_lock<std::mutex> lock(gCap.mutex);
-    if (Taking()) PushTrace(lock, true);
+bool OnVblank(uint64_t vblank, const uint32_t* picture) {
+    if (Tracing() && vblank % kTraceFlushBlanks == 0) {
+        std::unique_lock<std::mutex> lock(gCap.mutex);
+        if (Taking()) PushTrace(lock, true);
+    }
+    KeepFrame(picture, vblank);
+    return !Failed();
 }
 
 //----------------------------------------------------------------------------------
@@ -558,123 +504,6 @@ bool EncodePng(const uint32_t* pixels, int width, int height, int stride, std::v
     }
     png->resize(size);
     return true;
-}
-
-bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::string scratch = WriteScratch(path, bytes, error);
-    if (scratch.empty()) return false;
-    if (::rename(scratch.c_str(), path.c_str()) != 0) {
-        *error = std::strerror(errno);
-        ::unlink(scratch.c_str());
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "";
-}
-
-// The pictures folder a user-dirs.dirs text names (XDG_PICTURES_DIR="$HOME/Pictures"
-// or an absolute path), $HOME replaced by home; empty when it names none.
-std::string PicturesFromUserDirs(const std::string& text, const std::string& home) {
-    std::string found;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        line.erase(0, first);
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0) continue;
-        size_t close = line.find('"', key.size());
-        if (close == std::string::npos) continue;
-        std::string value = line.substr(key.size(), close - key.size());
-        if (value.rfind("$HOME/", 0) == 0 && !home.empty()) value = home + value.substr(5);
-        else if (value == "$HOME" && !home.empty()) value = home;
-        else if (value.empty() || value[0] != '/') continue;  // only $HOME/... or absolute
-        while (value.size() > 1 && value.back() == '/') value.pop_back();
-        found = value;  // the last line for the name counts, as in a shell
-    }
-    return found;
-}
-
-}  // namespace
-
-std::string ScreenshotFolder() {
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) return pictures;
-    const std::string home = HomeFolder();
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;
-    else if (!home.empty()) config = home + "/.config";
-    if (!config.empty()) {
-        std::ifstream in(config + "/user-dirs.dirs");
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        std::string folder = PicturesFromUserDirs(text.str(), home);
-        if (!folder.empty()) return folder;
-    }
-    return home;
-}
-
-namespace {
-
-// Gives the scratch file the name `path` unless a file of that name exists: 0, or
-// EEXIST, or another error number.
-int ClaimName(const std::string& scratch, const std::string& path) {
-#ifdef RENAME_NOREPLACE  // Linux's C library; the browser's has no such rename
-    if (renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-    // The file system cannot refuse to replace in a rename: a hard link can.
-    if (::link(scratch.c_str(), path.c_str()) == 0) {
-        ::unlink(scratch.c_str());
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP) return errno;
-    // Nor that (FAT): take the name when none is there.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return EEXIST;
-    return ::rename(scratch.c_str(), path.c_str()) == 0 ? 0 : errno;
-}
-
-}  // namespace
-
-std::string SaveScreenshot(const std::string& folder, const uint32_t* picture, std::string* error) {
-    std::vector<uint8_t> png;
-    std::string reason;
-    std::string first = folder + "/tumblerwerk-0001.png";
-    if (!EncodePng(picture, kFrameWidth, kFrameHeight, kFrameWidth, &png, &reason)) {
-        *error = first + ": " + reason;
-        return "";
-    }
-    std::string scratch = WriteScratch(first, png, &reason);
-    if (scratch.empty()) {
-        *error = first + ": " + reason;
-        return "";
-    }
-    for (int number = 1; number <= kMaxScreenshots; number++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tumblerwerk-%04d.png", number);
-        std::string path = folder + "/" + name;
-        int err = ClaimName(scratch, path);
-        if (err == 0) return path;
-        if (err != EEXIST) {
-            ::unlink(scratch.c_str());
-            *error = path + ": " + std::strerror(err);
-            return "";
-        }
-    }
-    ::unlink(scratch.c_str());
-    *error = folder + " already holds " + std::to_string(kMaxScreenshots) + " screenshots";
-    return "";
 }
 
 }  // namespace console::capture

@@ -69,27 +69,33 @@ struct Backend;
 //----------------------------------------------------------------------------------
 // Running the console.
 
-// Boots the console: devices, clock, and the thread "user_main" (priority 32,
-// 0x40000 stack, user mode) running userMain with the arguments. Returns the exit
-// status once the console has ended (sceKernelExitGame, --max-frames, the user's
-// main returning, or Shutdown). All console threads have ended when it returns.
+// Runs the console: opens the outputs the options name (capture.h) and the back-end,
+// boots the devices, the clock and the thread "user_main" (priority 32, 0x40000 stack,
+// user mode) running userMain with the arguments. Returns the exit status once the
+// console has ended (sceKernelExitGame, --max-frames, the user's main returning, or
+// Shutdown) and everything it opened is closed; all console threads have ended then.
+// A run that cannot start returns at once, with nothing left open: 2 when an output
+// cannot be written, 1 when the back-end cannot open (no window).
 int RunConsole(const Options& options, const Backend* backend,
                int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
 
 // RunConsole in steps, for a host whose one thread must return to its own event loop
-// (the browser): StartConsole boots; each ProcessorTurn, on that thread, runs the
+// (the browser): StartConsole opens and boots, returning 0, or the status of a run
+// that cannot start (as RunConsole); each ProcessorTurn, on that thread, runs the
 // console's threads until none can run (the virtual clock moving on up to `until`)
 // and returns the console time of the next event, or -1 once the console has ended
-// and all its threads with it; FinishConsole then halts it and returns the status.
-void StartConsole(const Options& options, const Backend* backend,
-                  int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
+// and all its threads with it; FinishConsole then halts it, closes what StartConsole
+// opened and returns the status.
+int StartConsole(const Options& options, const Backend* backend,
+                 int (*userMain)(int argc, char* argv[]), int argc, char* argv[]);
 Ticks ProcessorTurn(Ticks until);
 int FinishConsole();
 
 // Ends the console from any thread with the given exit status.
 void Shutdown(int status);
-// True once the console is ending (for back-end loops).
-bool Ended();
+// True from the moment the console begins to end until the run is finished
+// (FinishConsole): for back-end loops and the watchdog.
+bool Ending();
 // Blocks a host thread (not a console thread) until the console is ending.
 void WaitUntilEnded();
 // True once "user_main" sleeps with no call left to wake it (sceKernelSleepThread or
@@ -105,8 +111,8 @@ void HoldClock(bool hold);
 // through leave::Request, which the console takes at its next vertical blank.
 bool RequestExitCallback();
 
-// For tests, benchmarks and fuzzers (run_on_console.cpp): boots a headless console (virtual clock unless options say otherwise),
-// runs body on the thread "user_main" and returns when body returns or the console
+// For tests, benchmarks and fuzzers (run_on_console.cpp): boots a headless console
+// (virtual clock unless options say otherwise), runs body on the thread "user_main" and returns when body returns or the console
 // ends; every console thread has ended then. Returns the exit status (0 when body
 // returned). Options may name a trace file or a WAV file for the mixed audio.
 int RunOnConsole(const std::function<void()>& body, const Options& options = Options());

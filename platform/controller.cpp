@@ -1,6 +1,7 @@
 // The controller: sampled from the back-end once per vertical blank; a read waits for
 // the next sample, as the console's own read does, so a polling loop costs nothing.
 #include "devices.h"
+#include "kernel.h"
 #include "host/backend.h"
 #include "pspctrl.h"
 
@@ -33,7 +34,7 @@ using namespace console;
 
 int sceCtrlReadBufferPositive(SceCtrlData* pad_data, int count) {
     kernel::Lock lock = kernel::Enter();
-    kernel::Block(lock, &devices::BlankWaiters());
+    kernel::Block(lock, &kernel::BlankWaiters());
     SceCtrlData sample = {};
     sample.TimeStamp = unsigned(kernel::NowLocked() / kTicksPerMicrosecond);
     sample.Buttons = controller::gCtrl.buttons;

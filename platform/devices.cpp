@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What happens to the devices around a console run and at each event of the clock,
 // in one place (see devices.h). The order within each is part of the console's
 // behaviour: the trace and the tests depend on it.
 #include "devices.h"
+
+#include <algorithm>
 
 #include "audio_hw.h"
 #include "capture.h"
@@ -11,14 +14,13 @@
 namespace console::devices {
 namespace {
 const Backend* gBackend = nullptr;
-kernel::WaitQueue gBlankWaiters;
+bool gRealClock = false;
 }  // namespace
 
-kernel::WaitQueue& BlankWaiters() { return gBlankWaiters; }
-
-void Boot(const Backend* backend) {
+void Boot(const Backend* backend, bool realClock) {
     gBackend = backend;
-    gBlankWaiters = kernel::WaitQueue();
+    gRealClock = realClock;
+    trace::Boot();
     display::Boot();
     controller::Boot(backend);
     audiohw::Boot();
@@ -27,44 +29,47 @@ void Boot(const Backend* backend) {
 
 // The period playing at the end has played up to this moment: that part goes to the
 // capture before it closes.
-void Halt() {
-    if (const int16_t* playing = audiohw::Played()) capture::Audio(playing, audiohw::PairsPlayed());
-    audiohw::Halt();
+void Halt(Ticks now) {
+    audiohw::Stretch played = audiohw::Halt(now);
+    capture::Audio(played.pairs, played.count);
     capture::Close();
 }
 
 // A vertical blank: the controller is sampled, and what was asked of the console from
-// outside the game is done. HOME confirmed (a script's HOME), a signal or the window's
-// close or leave dialog run the exit callback, or end the console at once when the
-// program registered none; an output that could not be written ends it with status 3.
-// Then the threads waiting for the blank go on.
-void OnVblank(uint64_t vblank) {
-    Trace("vblank");
-    capture::OnVblank(vblank);
+// outside the game is taken: HOME confirmed (a script's HOME), a signal, or the
+// window's close button or leave dialog. Last, the display's picture goes to the
+// back-end (the window shows it) and to the capture, which says whether every output
+// is still being written. Nothing draws meanwhile: the clock's events come only when
+// no thread runs or inside a platform call on the processor itself.
+Blank OnVblank(uint64_t vblank) {
+    trace::OnVblank(vblank);
     bool leave = controller::Sample(vblank);
     leave |= leave::Take();
-    if (capture::Failed()) {
-        kernel::EndLocked(3);
-    } else if (leave && !kernel::NotifyExitCallback()) {
-        kernel::EndLocked(0);
-    }
-    kernel::WakeAll(gBlankWaiters);
-}
-
-// The display's picture goes to the back-end (the window shows it) and to the capture.
-void LatchDisplay() {
     bool noted = false;
     const uint32_t* picture = display::Shown(&noted);
-    uint64_t vblank = VblankCount();
     gBackend->present(picture, vblank, noted);
-    capture::Frame(picture, vblank);
+    if (!capture::OnVblank(vblank, picture)) return Blank::OutputLost;
+    return leave ? Blank::Leave : Blank::GoOn;
 }
 
 // The hardware mixes its channels' blocks into the next period, which goes to the
-// back-end (the sound device); the capture gets each period once it has played.
-void OnAudioPeriod() {
-    if (const int16_t* played = audiohw::Played()) capture::Audio(played, kPeriodPairs);
-    gBackend->audio(audiohw::MixNext(), kPeriodPairs);
+// back-end (the sound device); the capture gets each period once it has played. With a
+// sound device the next period follows the device's consumption: a little shorter when
+// its queue runs low, a little longer when it runs full.
+Ticks OnAudioPeriod(Ticks now) {
+    audiohw::Periods periods = audiohw::NextPeriod(now);
+    if (periods.played) capture::Audio(periods.played, kPeriodPairs);
+    gBackend->audio(periods.next, kPeriodPairs);
+    Ticks period = Ticks(kPeriodPairs) * kPairTicks;
+    if (gRealClock) {
+        int queued = gBackend->audioQueued();
+        if (queued >= 0) {
+            const int target = 2 * kPeriodPairs;
+            int adjust = std::clamp((queued - target) / 8, -256, 256);
+            period += Ticks(adjust) * kPairTicks;
+        }
+    }
+    return period;
 }
 
 }  // namespace console::devices

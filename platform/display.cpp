@@ -1,10 +1,14 @@
 // Video memory and the display: the display shows the frame buffer it points at, as
-// that buffer stands at each vertical blank (devices.cpp latches it).
+// that buffer stands at each vertical blank (devices.cpp latches it). Also the
+// processor's cache, whose write-back is a write to video memory as far as the display
+// can tell.
 #include <atomic>
 #include <cstring>
 
 #include "devices.h"
+#include "kernel.h"
 #include "pspdisplay.h"
+#include "pspkernel.h"
 
 namespace console {
 namespace {
@@ -54,7 +58,7 @@ using namespace console;
 
 int sceDisplayWaitVblankStart(void) {
     Lock lock = kernel::Enter();
-    kernel::Block(lock, &devices::BlankWaiters());
+    kernel::Block(lock, &kernel::BlankWaiters());
     return 0;
 }
 
@@ -80,3 +84,11 @@ int sceDisplaySetMode(int mode, int width, int height) {
 }
 
 unsigned int sceDisplayGetVcount(void) { return unsigned(VblankCount()); }
+
+void sceKernelDcacheWritebackInvalidateAll(void) {
+    // Host memory is coherent; passing through the kernel's lock orders the processor's
+    // writes before the engine's reads (and is a platform call like any other). A game
+    // calls this once it has drawn with the processor: the picture may have changed.
+    Lock lock = kernel::Enter();
+    NoteVramWrite();
+}

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture.h"
 #include "devices.h"
 #include "fiber.h"
 #include "host/backend.h"
@@ -67,8 +68,9 @@ namespace {
 // function's would be. Not an std::exception: nothing but the entry catches it.
 struct ThreadEnd {};
 
-struct Kernel {
-    std::mutex mutex;
+// Everything of one run of the console, reset by assignment when the run is over
+// (tests boot the console many times in one process).
+struct RunState {
     std::map<SceUID, std::unique_ptr<Thread>> threads;
     std::map<SceUID, Callback> callbacks;
     Thread* running = nullptr;  // the holder of the processor, or none
@@ -79,15 +81,14 @@ struct Kernel {
     int64_t frontCounter = 0;  // preempted threads go before their equals
     SceUID nextId = 0x1001;
     int exitCallback = -1;
-    std::condition_variable wake;  // wakes the processor's loop waiting for an event
-    Ticks turnEnd = LLONG_MAX;     // the virtual clock stops here for the processor's turn
+    Ticks turnEnd = LLONG_MAX;  // the virtual clock stops here for the processor's turn
+    WaitQueue blankWaiters;     // threads waiting for the next vertical blank
 
     // The clock.
     bool virtualClock = true;
     Ticks now = 0;
     Ticks nextVblank = kVblankTicks;
     Ticks nextAudio = 0;  // the audio hardware's first period starts with the console
-    std::atomic<uint64_t> vblanks{0};  // read by the trace without the lock
     long long maxFrames = -1;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
@@ -99,12 +100,20 @@ struct Kernel {
     // The end.
     bool ending = false;
     int exitStatus = 0;
+};
+
+// The run's state, and what lasts from run to run: the lock, the wake-ups, and the
+// counts other threads read without the lock (reset with the run).
+struct Kernel : RunState {
+    std::mutex mutex;
+    std::condition_variable wake;  // wakes the processor's loop waiting for an event
     std::condition_variable endedCv;
+    std::atomic<uint64_t> vblanks{0};  // read without the lock (sceDisplayGetVcount)
 };
 
 Kernel k;
 thread_local bool tProcessor = false;  // the calling host thread is the processor
-std::atomic<bool> gEnded{false};
+std::atomic<bool> gEnding{false};
 std::atomic<bool> gMainAsleep{false};  // "user_main" sleeps with nothing to wake it
 
 // The console thread making the call, or null on any other host thread.
@@ -154,16 +163,33 @@ void BeginEnd(int status) {
     if (k.ending) return;
     k.ending = true;
     k.exitStatus = status;
-    gEnded.store(true);
+    gEnding.store(true);
     k.endedCv.notify_all();
     k.wake.notify_all();
     if (k.backend) k.backend->ending();
 }
 
+// Notifies the exit callback (lock held); false when none is registered.
+bool NotifyExitCallback() {
+    auto it = k.callbacks.find(k.exitCallback);
+    if (k.ending || it == k.callbacks.end()) return false;
+    Callback& cb = it->second;
+    cb.pending++;
+    Thread* owner = cb.owner;
+    if (owner && owner->state == State::Waiting && owner->callbackSleep) {
+        MakeReady(owner);
+        k.wake.notify_all();  // from another host thread: the idle processor runs it
+    }
+    return true;
+}
+
+// The main thread asleep with no call to wake it: the game waits for nothing but HOME.
+void NoteSleep(Thread* self) {
+    if (self && self->id == k.mainThread) gMainAsleep.store(true);
+}
+
 //----------------------------------------------------------------------------------
 // The clock (lock held)
-
-Ticks AudioPeriodTicks() { return Ticks(kPeriodPairs) * kPairTicks; }
 
 Ticks EarliestTimer() {
     Ticks earliest = LLONG_MAX;
@@ -172,32 +198,20 @@ Ticks EarliestTimer() {
     return earliest;
 }
 
+// A vertical blank: the devices have it, then the kernel does what it asks, wakes the
+// threads that waited for it, and ends the run after --max-frames blanks.
 void FireVblank() {
     uint64_t n = k.vblanks.load() + 1;
     k.vblanks.store(n);
-    devices::OnVblank(n);
-    // The display takes its picture now. Events fire only when no thread runs or inside
-    // a platform call on the processor itself, so nothing draws while it is taken.
-    devices::LatchDisplay();
+    devices::Blank asks = devices::OnVblank(n);
+    if (asks == devices::Blank::OutputLost) BeginEnd(3);
+    else if (asks == devices::Blank::Leave && !NotifyExitCallback()) BeginEnd(0);
+    WakeAll(k.blankWaiters);
     if (k.maxFrames >= 0 && (long long)n >= k.maxFrames) BeginEnd(0);
 }
 
-// After the audio hardware has taken its blocks, plans its next period. With a sound
-// device the period follows the device's consumption: a little shorter when its
-// queue runs low, a little longer when it runs full.
-void FireAudio() {
-    devices::OnAudioPeriod();
-    Ticks period = AudioPeriodTicks();
-    if (!k.virtualClock) {
-        int queued = k.backend->audioQueued();
-        if (queued >= 0) {
-            const int target = 2 * kPeriodPairs;
-            int adjust = std::clamp((queued - target) / 8, -256, 256);
-            period += Ticks(adjust) * kPairTicks;
-        }
-    }
-    k.nextAudio += period;
-}
+// The audio hardware takes its blocks; the devices say when the next period comes.
+void FireAudio() { k.nextAudio += devices::OnAudioPeriod(NowLocked()); }
 
 void FireTimers(Ticks now) {
     std::vector<Thread*> due;
@@ -539,11 +553,6 @@ int sceKernelDeleteThread(SceUID thid) {
     return 0;
 }
 
-// The main thread asleep with no call to wake it: the game waits for nothing but HOME.
-void NoteSleep(Thread* self) {
-    if (self && self->id == k.mainThread) gMainAsleep.store(true);
-}
-
 int sceKernelSleepThread(void) {
     Lock lock = Enter();
     NoteSleep(Self());
@@ -600,41 +609,20 @@ void sceKernelExitGame(void) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void sceKernelDcacheWritebackInvalidateAll(void) {
-    // Host memory is coherent; passing through the kernel's lock orders the processor's
-    // writes before the engine's reads (and is a platform call like any other). A game
-    // calls this once it has drawn with the processor: the picture may have changed.
-    Lock lock = Enter();
-    NoteVramWrite();
-}
-
 namespace console {
 
 bool RequestExitCallback() {
     Lock lock(k.mutex);
-    return kernel::NotifyExitCallback();
+    return NotifyExitCallback();
 }
 
 }  // namespace console
 
 namespace console::kernel {
 
-bool NotifyExitCallback() {
-    auto it = k.callbacks.find(k.exitCallback);
-    if (k.ending || it == k.callbacks.end()) return false;
-    Callback& cb = it->second;
-    cb.pending++;
-    Thread* owner = cb.owner;
-    if (owner && owner->state == State::Waiting && owner->callbackSleep) {
-        MakeReady(owner);
-        k.wake.notify_all();  // from another host thread: the idle processor runs it
-    }
-    return true;
-}
-
 Ticks NowLocked() { return k.virtualClock ? k.now : WallTicks(); }
 
-void EndLocked(int status) { BeginEnd(status); }
+WaitQueue& BlankWaiters() { return k.blankWaiters; }
 
 }  // namespace console::kernel
 
@@ -646,7 +634,7 @@ void Shutdown(int status) {
     if (Self()) throw ThreadEnd{};
 }
 
-bool Ended() { return gEnded.load(); }
+bool Ending() { return gEnding.load(); }
 
 bool MainThreadAsleep() { return gMainAsleep.load(); }
 
@@ -671,8 +659,15 @@ Ticks Now() {
     return kernel::NowLocked();
 }
 
-void StartConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**), int argc,
-                  char* argv[]) {
+int StartConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**), int argc,
+                 char* argv[]) {
+    // What the run writes, then the host's devices: either refused, nothing stays open.
+    if (!capture::Open(options)) return 2;
+    if (!backend->open(options)) {
+        capture::Close();
+        return 1;
+    }
+
     // The argument block: the strings one after another, each zero-terminated.
     std::vector<char> block;
     for (int i = 0; i < argc; i++) block.insert(block.end(), argv[i], argv[i] + std::strlen(argv[i]) + 1);
@@ -700,7 +695,7 @@ void StartConsole(const Options& options, const Backend* backend, int (*userMain
         k.backend = backend;
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
-        devices::Boot(backend);
+        devices::Boot(backend, !k.virtualClock);
     }
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);
@@ -709,6 +704,7 @@ void StartConsole(const Options& options, const Backend* backend, int (*userMain
         k.mainThread = userMainId;
     }
     sceKernelStartThread(userMainId, SceSize(block.size()), block.data());
+    return 0;
 }
 
 Ticks ProcessorTurn(Ticks until) {
@@ -724,30 +720,19 @@ Ticks ProcessorTurn(Ticks until) {
 int FinishConsole() {
     Lock lock(k.mutex);
     int status = k.exitStatus;
-    devices::Halt();
+    devices::Halt(NowLocked());
     k.backend->close();
-    // Ready for another run (tests boot the console many times in one process).
-    k.threads.clear();
-    k.callbacks.clear();
-    k.running = nullptr;
-    k.current = nullptr;
-    k.exitCallback = -1;
-    k.now = 0;
-    k.nextVblank = kVblankTicks;
-    k.nextAudio = 0;
+    // Ready for another run.
+    static_cast<RunState&>(k) = RunState();
     k.vblanks.store(0);
-    k.turnEnd = LLONG_MAX;
-    k.ending = false;
-    k.heldSince.reset();
-    k.mainThread = -1;
     gMainAsleep.store(false);
-    gEnded.store(false);
+    gEnding.store(false);
     return status;
 }
 
 int RunConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**),
                int argc, char* argv[]) {
-    StartConsole(options, backend, userMain, argc, argv);
+    if (int refused = StartConsole(options, backend, userMain, argc, argv)) return refused;
     std::thread processor(Processor);
     backend->run();  // the window's event loop, or a wait
     WaitUntilEnded();

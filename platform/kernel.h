@@ -1,6 +1,7 @@
 // The kernel's inside view for the console's devices: the kernel lock and wait queues
-// (the clock's events reach the devices through devices.h). Device calls take the lock, change their state and
-// may block the calling console thread until an event of the clock wakes it.
+// (the clock's events reach the devices through devices.h, one call an event). Device
+// calls take the lock, change their state and may block the calling console thread
+// until an event of the clock wakes it.
 #pragma once
 #include <deque>
 #include <mutex>
@@ -36,10 +37,8 @@ void WakeAll(WaitQueue& q);
 // Console time now (lock held).
 Ticks NowLocked();
 
-// Notifies the exit callback (lock held); false when none is registered.
-bool NotifyExitCallback();
-
-// Ends the console with the given exit status (lock held; a device at a vertical blank).
-void EndLocked(int status);
+// The threads that wait for the next vertical blank (the display's wait and the
+// controller's read), woken together after each blank, first come first served.
+WaitQueue& BlankWaiters();
 
 }  // namespace console::kernel

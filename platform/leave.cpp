@@ -22,7 +22,7 @@ namespace {
 std::atomic<int> gPending{0};        // requests the console has not taken yet
 std::atomic<int> gRequests{0};       // requests since the process started
 std::atomic<bool> gInstalled{false};
-std::atomic<bool> gReset{false};     // start afresh once the console has ended
+std::atomic<bool> gPlayAgain{false};  // run the program afresh once the console has ended
 
 // Posted by every request and by the console's end: what the watchdog waits on.
 struct Wake {
@@ -58,6 +58,33 @@ constexpr auto kCloseLimit = std::chrono::seconds(1);
     }
     _exit(capture::Failed() ? 3 : 0);
 }
+
+// Waits for the first request, then for the console's end: if a second request comes
+// or the grace period passes first, ends the process itself.
+void Watch() {
+    // Requests of an earlier run of the console are done with; those not yet taken are
+    // not (two signals may both come before the watch begins: the second still counts).
+    // Read in the order opposite to Request's writes: a request that comes meanwhile is
+    // at worst left to the console alone, never counted twice.
+    const int pending = gPending.load();
+    const int before = gRequests.load() - pending;
+    while (!Ending() && gRequests.load() == before) {
+        while (sem_wait(&gWake.sem) != 0 && errno == EINTR) {
+        }
+    }
+    if (Ending()) return;
+    HoldClock(false);  // a console held for the window's focus must see the request
+    const int first = before + 1;  // the request the console was given its time for
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kGraceSeconds;
+    for (;;) {
+        if (gRequests.load() > first) ForceEnd(true);
+        int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
+        if (Ending()) return;
+        if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
+    }
+}
 #endif
 
 }  // namespace
@@ -83,52 +110,25 @@ void Request() {
 
 bool Take() { return gPending.exchange(0) > 0; }
 
-void RequestReset() {
-    gReset.store(true);
+void RequestPlayAgain() {
+    gPlayAgain.store(true);
     Request();
 }
 
-bool ResetRequested() { return gReset.load(); }
+bool PlayAgainRequested() { return gPlayAgain.load(); }
 
 bool Requested() { return gRequests.load() > 0; }
 
 void WakeWatch() { sem_post(&gWake.sem); }
 
-// Waits for the first request, then for the console's end: if a second request comes
-// or the grace period passes first, ends the process itself.
 void WatchUntilEnded() {
 #ifdef __EMSCRIPTEN__
     // A page has no thread to watch from, and nothing in it waits on a host call.
     WaitUntilEnded();
-}
 #else
-    if (!gInstalled) {
-        WaitUntilEnded();
-        return;
-    }
-    // Requests of an earlier run of the console are done with; those not yet taken are
-    // not (two signals may both come before the watch begins: the second still counts).
-    // Read in the order opposite to Request's writes: a request that comes meanwhile is
-    // at worst left to the console alone, never counted twice.
-    const int pending = gPending.load();
-    const int before = gRequests.load() - pending;
-    while (!Ended() && gRequests.load() == before) {
-        while (sem_wait(&gWake.sem) != 0 && errno == EINTR) {
-        }
-    }
-    if (Ended()) return;
-    HoldClock(false);  // a console held for the window's focus must see the request
-    const int first = before + 1;  // the request the console was given its time for
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kGraceSeconds;
-    for (;;) {
-        if (gRequests.load() > first) ForceEnd(true);
-        int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
-        if (Ended()) return;
-        if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
-    }
-}
+    if (gInstalled) Watch();
+    else WaitUntilEnded();  // tests that boot consoles: nothing to watch for
 #endif
+}
 
 }  // namespace console::leave

@@ -16,13 +16,13 @@ void Install();
 void Request();
 // At each vertical blank: true once for the requests made since the last call.
 bool Take();
-// Asks the console to leave as Request does, and the process to start the game afresh
-// once it has (the console's power cycle): the start-up runs itself again.
-void RequestReset();
+// Asks the console to leave as Request does, and the process to play again once it has:
+// the desktop's main runs the program afresh (the console's power cycle).
+void RequestPlayAgain();
 // True once a request to leave was made (in this process).
 bool Requested();
-// True once RequestReset was called.
-bool ResetRequested();
+// True once RequestPlayAgain was called.
+bool PlayAgainRequested();
 
 // The watchdog, on a host thread that has nothing else to do while the console runs
 // (the headless back-end's run, a thread of the window's): returns once the console has

@@ -1,7 +1,6 @@
 // A headless console around a piece of code, for the tests, the benchmarks and the
 // fuzzers (see console.h): the outputs the options name, the headless back-end, and the
 // body on the thread "user_main".
-#include "capture.h"
 #include "console.h"
 #include "host/backend.h"
 
@@ -14,12 +13,9 @@ int RunOnConsole(const std::function<void()>& body, const Options& options) {
         (*sBody)();
         return 0;
     };
-    const Backend* headless = HeadlessBackend();
-    if (!capture::Open(options)) return 2;
-    if (!headless->open(options)) return 2;
     char name[] = "test";
     char* argv[] = {name, nullptr};
-    return RunConsole(options, headless, entry, 1, argv);
+    return RunConsole(options, HeadlessBackend(), entry, 1, argv);
 }
 
 }  // namespace console

@@ -1,14 +1,30 @@
 // The trace's lines: the console's events, one a line, each beginning with the event's
-// name and the vertical-blank count at that moment (the capture writes them out). Also
-// the one-line error reports.
+// name and the vertical-blank count at that moment (the capture writes them out). The
+// count is the trace's own, handed down by the devices' hub at each blank.
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "capture.h"
 #include "console.h"
-#include "messages.h"
+#include "devices.h"
 
 namespace console {
+namespace {
+// Read by whichever thread traces, written at the blanks under the kernel's lock.
+std::atomic<uint64_t> gBlank{0};
+}  // namespace
+
+namespace trace {
+
+void Boot() { gBlank.store(0, std::memory_order_relaxed); }
+
+void OnVblank(uint64_t vblank) {
+    gBlank.store(vblank, std::memory_order_relaxed);
+    Trace("vblank");
+}
+
+}  // namespace trace
 
 bool TraceEnabled() { return capture::Tracing(); }
 
@@ -16,7 +32,7 @@ bool TraceEnabled() { return capture::Tracing(); }
 void Trace(const char* event, const char* format, ...) {
     if (!capture::Tracing()) return;
     char line[512];
-    int length = std::snprintf(line, sizeof line, "%s %llu", event, (unsigned long long)VblankCount());
+    int length = std::snprintf(line, sizeof line, "%s %llu", event, (unsigned long long)gBlank.load(std::memory_order_relaxed));
     if (format && length > 0 && size_t(length) + 1 < sizeof line) {
         line[length++] = ' ';
         va_list args;
@@ -64,17 +80,6 @@ std::string CEscape(const char* text, size_t length) {
         }
     }
     return out;
-}
-
-void Report(const char* subsystem, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::string line = std::string(subsystem) + ": " + text;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    messages::Post(line);
 }
 
 }  // namespace console

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "capture.h"
 #include "console.h"
 #include "leave.h"
+#include "messages.h"
 
 namespace console {
 
@@ -54,18 +54,22 @@ const Backend* HeadlessBackend();
 const Backend* WindowBackend();
 
 //----------------------------------------------------------------------------------
-// What a back-end may call (declared where they live, included above):
-//   Ended(), WaitUntilEnded()       whether the console is ending; wait for it (console.h)
-//   leave::Request()                leave as HOME confirmed does: the exit callback, or
-//                                   the end when the program has none (any thread,
-//                                   signal handlers too; leave.h)
+// What a back-end may call, and nothing more of the console (declared where they live):
+//   Ending(), WaitUntilEnded()      whether the console is ending; wait for it (console.h)
+//   VblankCount()                   the vertical blanks so far (console.h)
+//   MainThreadAsleep()              the game waits for nothing but HOME (console.h)
+//   HoldClock()                     hold the wall clock while the player is away, and
+//                                   let it go on (console.h; not from the processor)
+//   Report()                        one line on standard error, kept as a message
+//                                   (console.h)
+//   messages::Current(), ...        the messages to show over the picture (messages.h)
+//   leave::Request(),               leave as HOME confirmed does, or leave and play
+//   leave::RequestPlayAgain()       again (any thread, signal handlers too; leave.h)
 //   leave::WatchUntilEnded()        the watchdog, on a host thread with nothing else
 //                                   to do while the console runs; leave::WakeWatch()
 //                                   from `ending` (leave.h)
-//   capture::ScreenshotFolder(),    the player's screenshot, named once whole
-//   capture::SaveScreenshot()       (capture.h)
-//   Report()                        one line on standard error (console.h)
-// Buttons, pictures and sound pass only through the entries above: a back-end never
-// calls into the kernel or the devices.
+// and the host pieces beside it in host/: the player's shell (shell.h), held buttons
+// (held.h), scripts (script.h), settings, user folders and screenshots. Buttons,
+// pictures and sound pass only through the entries above.
 
 }  // namespace console

@@ -2,7 +2,7 @@
 // canvas, Web Audio and the page around the game; this side keeps the picture and
 // what is held, answers the keys and gamepads through emscripten's HTML5 events, and
 // draws the leave dialog over the picture, as the window does.
-#include "browser.h"
+#include "host/browser.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -11,11 +11,9 @@
 #include <set>
 #include <string>
 
-#include "browser_input.h"
-#include "held.h"
+#include "host/browser_input.h"
+#include "host/shell.h"
 #include "pspctrl.h"
-#include "pspdisplay.h"
-#include "window_overlay.h"
 
 // The page's side (web/page.js), called through these.
 EM_JS(void, tw_page_draw, (const void* rgba), { Module.twPage.draw(rgba); });
@@ -27,19 +25,17 @@ EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(
 namespace console::browser {
 namespace {
 
-using window::kPictureHeight;
-using window::kPictureWidth;
+using host::kPictureHeight;
+using host::kPictureWidth;
 
 constexpr int kPixels = kPictureWidth * kPictureHeight;
 constexpr int kMaxPads = 4;
 
 struct Page {
-    uint32_t shown[kPixels] = {};     // the game's picture on show, opaque
+    host::KeptPicture shown;          // the game's picture on show, opaque
     uint32_t composed[kPixels] = {};  // the same with the leave dialog over it
     bool redraw = true;
-    int quietBlanks = 0;
-    bool dialog = false;   // the leave dialog is open: the game sees nothing
-    host::Held held;
+    host::Shell shell;  // the leave dialog and what is held
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
 };
@@ -49,24 +45,10 @@ Page gPage;
 //----------------------------------------------------------------------------------
 // The console's side: at vertical blanks and audio periods, during a turn.
 
-// Keeps the picture, opaque (the display ignores alpha), when it changed; while the
-// console notes no write to video memory only every few blanks.
-void Present(const uint32_t* pixels, uint64_t, bool noted) {
-    if (!noted && ++gPage.quietBlanks < kQuietCompareBlanks) return;
-    gPage.quietBlanks = 0;
-    bool changed = false;
-    for (int y = 0; y < kPictureHeight; y++) {
-        uint32_t* to = gPage.shown + y * kPictureWidth;
-        for (int x = 0; x < kPictureWidth; x++) {
-            uint32_t v = (pixels ? pixels[y * PSP_SCREEN_LINE + x] : 0) | 0xFF000000u;
-            changed |= to[x] != v;
-            to[x] = v;
-        }
-    }
-    gPage.redraw |= changed;
-}
+// Keeps the picture when it changed (the shell's rule says when to look).
+void Present(const uint32_t* pixels, uint64_t, bool noted) { gPage.redraw |= host::KeepPicture(gPage.shown, pixels, noted); }
 
-uint32_t Sample(uint64_t) { return gPage.dialog ? 0 : host::Visible(gPage.held); }
+uint32_t Sample(uint64_t) { return host::GameButtons(gPage.shell); }
 
 void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
 
@@ -81,48 +63,32 @@ void Ending() {}  // the main loop sees the end at its next turn
 void PublishKeys() {
     uint32_t raw = 0;
     for (const std::string& code : gPage.keys) raw |= KeyButton(code.c_str());
-    host::UpdateKeys(gPage.held, raw);
-}
-
-void OpenDialog() {
-    gPage.dialog = true;
-    gPage.redraw = true;
-}
-
-// Back to the game; what was held meanwhile stays hidden until let go.
-void CloseDialog() {
-    host::SwallowAll(gPage.held);
-    gPage.dialog = false;
-    gPage.redraw = true;
-}
-
-// The user confirmed leaving: as HOME confirmed, the same route as the window's (the
-// exit callback, or the end when the program has none).
-void ConfirmLeave() {
-    CloseDialog();
-    leave::Request();
+    host::UpdateKeys(gPage.shell.held, raw);
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     std::string code = e->code;
     bool enter = code == "Enter" || code == "NumpadEnter";
     bool handled = KeyButton(e->code) != 0;
+    bool seen = gPage.keys.count(code) != 0;
     gPage.keys.insert(code);
     PublishKeys();
-    if (e->repeat) return handled;
+    if (e->repeat) {
+        // A key whose press the page never saw (it was down before the page had the
+        // keyboard) is not the game's until pressed again.
+        if (!seen) host::SwallowKeys(gPage.shell.held, KeyButton(e->code));
+        return handled;
+    }
+    host::Key key = enter ? host::Key::Enter : code == "Escape" ? host::Key::Escape : host::Key::Other;
     if (code == "F11" || (enter && e->altKey)) {
         tw_page_toggle_fullscreen();
-        if (enter) host::SwallowKeys(gPage.held, PSP_CTRL_START);  // this Enter is not the game's
+        if (enter) host::SwallowKeys(gPage.shell.held, PSP_CTRL_START);  // this Enter is not the game's
         handled = true;
     } else if (code == "F12") {
-        tw_page_snapshot(gPage.shown);
+        tw_page_snapshot(gPage.shown.pixels);
         handled = true;
-    } else if (gPage.dialog) {
-        if (enter) ConfirmLeave();
-        if (code == "Escape") CloseDialog();
-        handled = true;
-    } else if (code == "Escape") {
-        OpenDialog();
+    } else if (host::KeyPressed(gPage.shell, key, false)) {
+        gPage.redraw = true;
         handled = true;
     }
     return handled;
@@ -145,16 +111,17 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) { return false; }
 
 void OnPadButtonDown(int button) {
-    if (gPage.dialog) {
-        if (button == kPadBottom || button == kPadStart) ConfirmLeave();
-        if (button == kPadRight || button == kPadCentre) CloseDialog();
-    } else if (button == kPadCentre) {
-        OpenDialog();
-    }
+    host::PadButton role = button == kPadBottom || button == kPadStart ? host::PadButton::Confirm
+                           : button == kPadRight                       ? host::PadButton::Back
+                           : button == kPadCentre                      ? host::PadButton::Home
+                                                                       : host::PadButton::Other;
+    host::PadPressed(gPage.shell, role);
+    gPage.redraw = true;
 }
 
 bool Open(const Options&) {
     gPage = Page();
+    host::ResetPicture(gPage.shown);
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(target, nullptr, true, OnKeyDown);
     emscripten_set_keyup_callback(target, nullptr, true, OnKeyUp);
@@ -168,6 +135,7 @@ void Close() { emscripten_html5_remove_all_event_listeners(); }
 
 bool HeadlessOpen(const Options& options) {
     gPage = Page();
+    host::ResetPicture(gPage.shown);
     return HeadlessBackend()->open(options);
 }
 
@@ -179,7 +147,18 @@ Backend MakeHeadless() {
     return b;
 }
 
-const Backend kPage = {"browser", Open, Present, Sample, Audio, AudioQueued, Run, Ending, Close, true};
+const Backend kPage = {
+    .name = "browser",
+    .open = Open,
+    .present = Present,
+    .sampleButtons = Sample,
+    .audio = Audio,
+    .audioQueued = AudioQueued,
+    .run = Run,
+    .ending = Ending,
+    .close = Close,
+    .realClock = true,
+};
 
 }  // namespace
 
@@ -209,7 +188,7 @@ void BeforeTurn() {
         pressed[i] = down & ~gPage.padButtons[i];
         gPage.padButtons[i] = down;
     }
-    host::UpdatePads(gPage.held, raw);
+    host::UpdatePads(gPage.shell.held, raw);
     for (uint32_t buttons : pressed)
         for (int b = 0; b < 32; b++)
             if (buttons & (1u << b)) OnPadButtonDown(b);
@@ -217,13 +196,7 @@ void BeforeTurn() {
 
 void DrawNow() {
     gPage.redraw = false;
-    if (!gPage.dialog) {
-        tw_page_draw(gPage.shown);
-        return;
-    }
-    std::memcpy(gPage.composed, gPage.shown, sizeof gPage.composed);
-    window::DrawLeaveDialog(gPage.composed);
-    tw_page_draw(gPage.composed);
+    tw_page_draw(host::Compose(gPage.shell, gPage.shown.pixels, gPage.composed, {}, {}));
 }
 
 void AfterTurn() {

@@ -3,7 +3,7 @@
 // sound through Web Audio; and the page's headless mode for tests, the headless
 // back-end's scripted controller with the picture kept for the page.
 #pragma once
-#include "backend.h"
+#include "host/backend.h"
 #include "console.h"
 
 namespace console::browser {

@@ -1,10 +1,10 @@
 // The browser back-end's controller: the key and gamepad layout (see browser_input.h).
 // Rests on the console's button bits and the shared stick dead zone (held.h).
-#include "browser_input.h"
+#include "host/browser_input.h"
 
 #include <cstring>
 
-#include "held.h"
+#include "host/held.h"
 #include "pspctrl.h"
 
 namespace console::browser {

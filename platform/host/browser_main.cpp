@@ -1,5 +1,6 @@
-// The page's start-up: the browser edition's main. Reads the few options the page
-// passes (web/page.js: --headless, --script FILE, --max-frames N), boots the console
+// The page's start-up: the browser edition's main. Reads the options the page passes
+// (web/page.js: --headless, --script FILE, --max-frames N) as the desktop does
+// (options.h), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
 // the page's main loop drive the processor: on the wall clock one turn per animation
 // frame; headless, the virtual clock as fast as the page can, yielding to the browser
@@ -16,12 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "browser.h"
-#include "capture.h"
-#include "backend.h"
 #include "console.h"
-#include "pspmoduleinfo.h"
-#include "script.h"
+#include "host/backend.h"
+#include "host/browser.h"
+#include "options.h"
 
 EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
 
@@ -61,51 +60,30 @@ void Tick() {
     tw_page_ended(status);
 }
 
-// Ends before the console starts (a bad option or script), as the native start-up does.
-int Refuse(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
-    tw_page_ended(2);
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    console::Options options;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--script" && hasValue) {
-            options.scriptPath = argv[++i];
-        } else if (arg == "--max-frames" && hasValue) {
-            char* end = nullptr;
-            errno = 0;
-            long long n = std::strtoll(argv[++i], &end, 10);
-            if (errno || !*argv[i] || *end || n < 0) return Refuse("tumblerwerk: bad number for --max-frames");
-            options.maxFrames = n;
-        } else {
-            return Refuse(("tumblerwerk: unknown option " + arg).c_str());
-        }
+    console::options::CommandLine line;
+    std::string error;
+    // Ends before the console starts (a bad option or script), as the desktop's main does.
+    if (!console::options::Read(argc, argv, "/", &line, &error)) {
+        std::fputs(error.c_str(), stderr);
+        tw_page_ended(2);
+        return 2;
     }
-    if (!options.scriptPath.empty()) {
-        std::string error;
-        if (!console::script::Load(options.scriptPath, &options.script, &error)) return Refuse(error.c_str());
-    }
+    console::Options& options = line.options;
     if (chdir(kGameFolder) != 0) console::Report("start-up", "cannot enter %s: %s", kGameFolder, std::strerror(errno));
 
     gHeadless = options.headless;
     if (gHeadless) options.tracePath = kTracePath;
     const console::Backend* backend =
         gHeadless ? console::browser::PageHeadlessBackend() : console::browser::PageBackend();
-    if (!console::capture::Open(options) || !backend->open(options)) {
-        tw_page_ended(2);
-        return 2;
-    }
     char name[] = "tumblerwerk";
     char* gameArgv[] = {name, nullptr};
-    console::StartConsole(options, backend, PspUserMain, 1, gameArgv);
+    if (int refused = console::StartConsole(options, backend, PspUserMain, 1, gameArgv)) {
+        tw_page_ended(refused);
+        return refused;
+    }
     emscripten_set_main_loop(Tick, 0, false);
     // Headless: no waiting for animation frames, the next burst as soon as the
     // browser has had its turn.

@@ -1,5 +1,5 @@
 // The bookkeeping of held and swallowed buttons, and the stick (see held.h).
-#include "held.h"
+#include "host/held.h"
 
 #include "pspctrl.h"
 

@@ -1,5 +1,5 @@
-// Parsing of controller scripts for the headless back-end.
-#include "script.h"
+// Controller scripts (see script.h): reading, playing and recording them.
+#include "host/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,6 +142,31 @@ bool Load(const std::string& path, std::vector<Line>* lines, std::string* error)
         return false;
     }
     return Parse(path, text, lines, error);
+}
+
+uint32_t Play(Player& player, uint64_t vblank) {
+    auto& lines = player.lines;
+    size_t before = player.current;
+    bool wasStarted = player.started;
+    while (player.current + 1 < lines.size() && lines[player.current + 1].frame <= vblank) player.current++;
+    if (lines.empty() || lines[player.current].frame > vblank) return 0;
+    player.started = true;
+    uint32_t buttons = lines[player.current].buttons;
+    bool fresh = !wasStarted || player.current != before;
+    if (!fresh) buttons &= ~uint32_t(PSP_CTRL_HOME);
+    return buttons;
+}
+
+void Record(Recorder& recorder, uint64_t vblank, uint32_t buttons) {
+    if (buttons == recorder.last) return;
+    recorder.lines += FormatLine(vblank, buttons);
+    recorder.last = buttons;
+}
+
+std::string Recorded(const Recorder& recorder, const std::string& path, uint64_t leftAt) {
+    std::string text = "# Played in the window; run with --headless --script " + path + "\n" + recorder.lines;
+    if (leftAt > 0) text += FormatLine(leftAt, PSP_CTRL_HOME);
+    return text;
 }
 
 }  // namespace console::script

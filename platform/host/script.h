@@ -1,5 +1,6 @@
-// Controller scripts of the headless back-end: each line "FRAME BUTTON..." holds those
-// buttons from vertical blank FRAME on, until the next line.
+// Controller scripts: each line "FRAME BUTTON..." holds those buttons from vertical
+// blank FRAME on, until the next line. The headless back-end plays them (Player); the
+// window writes what is played in it as one (Recorder, --record).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,5 +23,27 @@ uint32_t ButtonBit(const std::string& name);
 // One script line holding `buttons` from vertical blank `frame` on, newline included:
 // "120 LEFT CROSS", or "120 -" for none.
 std::string FormatLine(uint64_t frame, uint32_t buttons);
+
+// A script played at the vertical blanks.
+struct Player {
+    std::vector<Line> lines;
+    size_t current = 0;    // the line in force
+    bool started = false;  // a line has come into force
+};
+// The buttons of the line in force at this vertical blank; HOME only at the blank where
+// its line comes into force (one leave, not one per blank).
+uint32_t Play(Player& player, uint64_t vblank);
+
+// The buttons sampled at the vertical blanks, as script lines: the headless run of the
+// script shows the same frames at the same blanks.
+struct Recorder {
+    std::string lines;
+    uint32_t last = 0;  // the buttons of the last line
+};
+// At a vertical blank, the buttons sampled: a line when they changed.
+void Record(Recorder& recorder, uint64_t vblank, uint32_t buttons);
+// The script to write at `path`: a line saying how to play it, the lines, and HOME at
+// blank `leftAt` when the game was left from outside it (0: it was not).
+std::string Recorded(const Recorder& recorder, const std::string& path, uint64_t leftAt);
 
 }  // namespace console::script

@@ -1,8 +1,10 @@
-// Reading and writing the settings file; the file is written under a scratch name and
-// renamed once whole (capture.h), so a crash never leaves half a file.
-#include "settings.h"
+// Reading and writing the settings file. It is read as the game's assets are, at once
+// and only when it is a regular file (a named pipe there would hold the window's start
+// up for ever), and written under a scratch name and renamed once whole
+// (whole_file.h), so a crash never leaves half a file.
+#include "host/settings.h"
 
-#include <pwd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,12 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "capture.h"
 #include "console.h"
+#include "files.h"
+#include "host/user_folders.h"
+#include "whole_file.h"
 
 namespace console::settings {
 namespace {
@@ -38,10 +41,16 @@ bool ParseInt(const std::string& value, int low, int high, int* out) {
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir == '/') return user->pw_dir;
-    return "";
+// The whole of a file opened for reading; false with errno set.
+bool ReadAll(int fd, std::string* text) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text->append(buffer, size_t(n));
+    }
 }
 
 }  // namespace
@@ -54,9 +63,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 std::string Path() {
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;  // relative: ignored
-    else if (std::string home = HomeFolder(); !home.empty()) config = home + "/.config";
+    std::string config = host::ConfigFolder();
     return config.empty() ? "" : config + "/tumblerwerk/settings.ini";
 }
 
@@ -111,17 +118,17 @@ std::string Format(const Settings& s) {
 Found Load(const std::string& path, Settings* settings) {
     *settings = Settings();
     if (path.empty()) return Found::Missing;
-    std::error_code code;
-    if (!std::filesystem::exists(path, code) && !code) return Found::Missing;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || !std::filesystem::is_regular_file(path, code)) {
+    int fd = files::OpenRegular(path.c_str(), O_RDONLY, 0);
+    if (fd < 0 && errno == ENOENT) return Found::Missing;
+    std::string text;
+    bool read = fd >= 0 && ReadAll(fd, &text);
+    if (fd >= 0) ::close(fd);
+    if (!read) {
         Report("settings", "cannot read %s: using the defaults", path.c_str());
         return Found::Broken;
     }
     std::string error;
-    if (!Parse(text.str(), settings, &error)) {
+    if (!Parse(text, settings, &error)) {
         *settings = Settings();
         Report("settings", "%s %s; using the defaults (the file is left as it is)", path.c_str(), error.c_str());
         return Found::Broken;
@@ -134,7 +141,7 @@ bool Save(const std::string& path, const Settings& settings) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
     std::string text = Format(settings);
     std::string error;
-    if (code || !capture::WriteWhole(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
+    if (code || !wholefile::WriteWhole(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
         Report("settings", "cannot save %s: %s", path.c_str(), code ? code.message().c_str() : error.c_str());
         return false;
     }

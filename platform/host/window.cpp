@@ -14,22 +14,25 @@
 #include <thread>
 #include <vector>
 
-#include "capture.h"
-#include "backend.h"
 #include "console.h"
+#include "host/backend.h"
+#include "host/screenshot.h"
+#include "host/script.h"
+#include "host/settings.h"
+#include "host/shell.h"
+#include "host/user_folders.h"
+#include "host/window_input.h"
 #include "leave.h"
 #include "messages.h"
 #include "pspctrl.h"
-#include "pspdisplay.h"
-#include "script.h"
-#include "settings.h"
-#include "window_input.h"
-#include "window_overlay.h"
+#include "whole_file.h"
 
 namespace console {
 namespace {
 
 using namespace window;
+using host::kPictureHeight;
+using host::kPictureWidth;
 
 constexpr int kTitleBarAllowance = 40;      // room left for the window's title bar
 constexpr int kDeviceFrames = 1024;         // the sound device's buffer, in frames
@@ -39,14 +42,13 @@ constexpr int kScaleFrames = 256;           // frames scaled to the player's vol
 // The picture handed over at the vertical blanks, waiting for the event loop.
 struct Stage {
     std::mutex mutex;
-    uint32_t pixels[kPictureWidth * kPictureHeight] = {};
-    bool fresh = false;
-    int quietBlanks = 0;  // presents since the last comparison
+    host::KeptPicture kept;
+    bool fresh = false;  // changed since the event loop took it
 };
 
 // Everything the back-end owns. The event loop (the process's main thread) alone
-// touches the SDL objects and `held`; the console's threads meet it through the stage,
-// the atomics and SDL's thread-safe calls (SDL_PushEvent, the audio queue).
+// touches the SDL objects and the shell; the console's threads meet it through the
+// stage, the atomics and SDL's thread-safe calls (SDL_PushEvent, the audio queue).
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -71,22 +73,18 @@ struct Window {
     uint32_t composed[kPictureWidth * kPictureHeight] = {};
     bool redraw = true;
     bool fullscreen = false;
-    bool clockHeld = false;  // the window lost the focus: the console holds
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
-    Held held;
+    host::Shell shell;  // the leave dialog, the key help, the pause, what is held
 
     std::atomic<bool> open{false};
     std::atomic<bool> wakePending{false};
-    std::atomic<bool> dialog{false};  // the leave dialog is open: the game sees nothing
-    std::atomic<bool> help{false};    // the keys are on show: the game sees nothing
     std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
     std::atomic<int> volume{100};     // per cent, 0 while muted
-    std::atomic<uint32_t> buttons{0};
+    std::atomic<uint32_t> buttons{0};  // what the game sees, published by the event loop
 
     // --record: the buttons the console sampled, as script lines, written at the end.
     std::string recordPath;
-    std::string recorded;   // touched at vertical blanks only (the processor), then at close
-    uint32_t lastRecorded = 0;
+    script::Recorder recorder;  // touched at vertical blanks only (the processor), then at close
 };
 
 Stage gStage;
@@ -239,6 +237,7 @@ void OpenAudio() {
 
 void WindowClose();
 void WriteRecording();
+void ReadKeys();
 
 // A message was posted (any thread): the event loop draws it.
 void WakeForMessage() {
@@ -272,8 +271,7 @@ bool WindowOpen(const Options& options) {
     }
     LoadSettings();
     gWin.recordPath = options.recordPath;
-    gWin.recorded.clear();
-    gWin.lastRecorded = 0;
+    gWin.recorder = script::Recorder();
     if (!OpenVideo(options)) {
         WindowClose();
         return false;
@@ -283,16 +281,18 @@ bool WindowOpen(const Options& options) {
     gWin.messageEvent = gWin.wakeEvent + 2;
     OpenControllers();
     OpenAudio();
-    std::memset(gStage.pixels, 0, sizeof gStage.pixels);
-    gStage.quietBlanks = 0;
+    host::ResetPicture(gStage.kept);
+    gStage.fresh = false;
     std::memset(gWin.shown, 0, sizeof gWin.shown);
     gWin.redraw = true;
-    gWin.held = Held();
-    gWin.dialog = false;
-    gWin.help = false;
+    gWin.shell = host::Shell();
+    gWin.shell.playAgain = true;
     gWin.asleepNoted = false;
-    gWin.clockHeld = false;
     gWin.buttons = 0;
+    // Keys already down as the window opens (the Enter that started the game from a
+    // terminal) are not the game's until pressed again.
+    ReadKeys();
+    host::KeyboardTaken(gWin.shell);
     gWin.open = true;
     messages::SetListener(WakeForMessage);
     if (!gWin.now.hintShown) {
@@ -333,24 +333,12 @@ void WindowClose() {
 // The console's side: called at vertical blanks and audio periods, on its threads.
 
 // Stages the picture; wakes the event loop only when it differs from the last one, so
-// a still screen costs no drawing. While the console notes no write to video memory
-// the picture is compared only every few blanks: an idle game then costs next to
-// nothing (the comparison reads a megabyte).
+// a still screen costs no drawing (the shell's rule says when to look).
 void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
-    static const uint32_t kBlackLine[kPictureWidth] = {};
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(gStage.mutex);
-        if (!noted && ++gStage.quietBlanks < kQuietCompareBlanks) return;
-        gStage.quietBlanks = 0;
-        for (int y = 0; y < kPictureHeight; y++) {
-            const uint32_t* from = pixels ? pixels + y * PSP_SCREEN_LINE : kBlackLine;
-            uint32_t* to = gStage.pixels + y * kPictureWidth;
-            if (std::memcmp(to, from, sizeof kBlackLine) != 0) {
-                std::memcpy(to, from, sizeof kBlackLine);
-                changed = true;
-            }
-        }
+        changed = host::KeepPicture(gStage.kept, pixels, noted);
         gStage.fresh = gStage.fresh || changed;
     }
     if (MainThreadAsleep() && !gWin.asleepNoted.exchange(true)) WakeForMessage();
@@ -362,11 +350,8 @@ void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
 }
 
 uint32_t WindowSample(uint64_t vblank) {
-    uint32_t buttons = gWin.dialog || gWin.help ? 0 : gWin.buttons.load();
-    if (!gWin.recordPath.empty() && buttons != gWin.lastRecorded) {
-        gWin.recorded += script::FormatLine(vblank, buttons);
-        gWin.lastRecorded = buttons;
-    }
+    uint32_t buttons = gWin.buttons.load();
+    if (!gWin.recordPath.empty()) script::Record(gWin.recorder, vblank, buttons);
     return buttons;
 }
 
@@ -375,11 +360,10 @@ uint32_t WindowSample(uint64_t vblank) {
 // ends with HOME at the blank that took the leave.
 void WriteRecording() {
     if (gWin.recordPath.empty()) return;
-    std::string text = "# Played in the window; run with --headless --script " + gWin.recordPath + "\n" +
-                       gWin.recorded;
-    if (Ended() && leave::Requested()) text += script::FormatLine(VblankCount(), PSP_CTRL_HOME);
+    uint64_t leftAt = Ending() && leave::Requested() ? VblankCount() : 0;
+    std::string text = script::Recorded(gWin.recorder, gWin.recordPath, leftAt);
     std::string error;
-    if (!capture::WriteWhole(gWin.recordPath, std::vector<uint8_t>(text.begin(), text.end()), &error))
+    if (!wholefile::WriteWhole(gWin.recordPath, std::vector<uint8_t>(text.begin(), text.end()), &error))
         Report("record", "cannot write %s: %s", gWin.recordPath.c_str(), error.c_str());
     else
         Report("record", "wrote %s", gWin.recordPath.c_str());
@@ -419,7 +403,7 @@ void WindowEnding() {
 //----------------------------------------------------------------------------------
 // The event loop's side.
 
-void PublishButtons() { gWin.buttons = Visible(gWin.held); }
+void PublishButtons() { gWin.buttons = host::GameButtons(gWin.shell); }
 
 // ReadKeys and ReadPads take in what is held; the caller publishes once it has
 // decided what to swallow, so the game never glimpses a swallowed button.
@@ -429,13 +413,13 @@ void ReadKeys() {
     uint32_t raw = 0;
     for (int code = 0; code < count; code++)
         if (state[code]) raw |= KeyButton(gWin.bindings, SDL_Scancode(code));
-    UpdateKeys(gWin.held, raw);
+    UpdateKeys(gWin.shell.held, raw);
     // An Enter held with Alt is the window's (full screen) until it is let go, also
     // when the keyboard's state shows it before its own key event has been handled
     // (events that come together are all in the state at once).
     bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
     if (alt && (state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER]))
-        SwallowKeys(gWin.held,
+        SwallowKeys(gWin.shell.held,
                     KeyButton(gWin.bindings, SDL_SCANCODE_RETURN) | KeyButton(gWin.bindings, SDL_SCANCODE_KP_ENTER));
 }
 
@@ -448,7 +432,7 @@ void ReadPads() {
         raw |= StickButtons(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
                             SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     }
-    UpdatePads(gWin.held, raw);
+    UpdatePads(gWin.shell.held, raw);
 }
 
 void AddPad(int deviceIndex) {
@@ -471,40 +455,19 @@ void RemovePad(SDL_JoystickID id) {
     PublishButtons();
 }
 
-void OpenDialog() {
-    gWin.dialog = true;
-    gWin.redraw = true;
-}
-
-// Back to the game; what was held meanwhile stays hidden until let go.
-void CloseDialog() {
-    SwallowAll(gWin.held);
-    PublishButtons();
-    gWin.dialog = false;
-    gWin.redraw = true;
-}
-
-// The user confirmed leaving: the console takes it at its next vertical blank, as
-// HOME confirmed (the game's exit callback, or the end when it has none). Never waits
-// on the console, which may be stuck; a second confirmation ends the process at once.
-void ConfirmLeave() {
-    CloseDialog();
-    leave::Request();
-}
-
 // F12: the picture on show as the next numbered screenshot, said where on stderr.
 // Written on a thread of its own: a slow or hung disk never holds up the window (its
 // close button included).
 void SaveScreenshot() {
     auto picture = std::make_shared<std::vector<uint32_t>>(gWin.shown, gWin.shown + kPictureWidth * kPictureHeight);
     std::thread([picture] {
-        std::string folder = capture::ScreenshotFolder();
+        std::string folder = host::PicturesFolder();
         if (folder.empty()) {
             Report("snapshot", "cannot save: no home folder (set HOME or XDG_PICTURES_DIR)");
             return;
         }
         std::string error;
-        std::string path = capture::SaveScreenshot(folder, picture->data(), &error);
+        std::string path = host::SaveScreenshot(folder, picture->data(), &error);
         if (path.empty())
             Report("snapshot", "cannot write %s", error.c_str());
         else
@@ -536,18 +499,18 @@ void SetVolume(int volume, bool mute) {
 // its sound where it stood.
 void HoldForFocus(bool hold) {
     if (hold && !gWin.now.pauseOnFocusLoss) return;
-    if (hold == gWin.clockHeld) return;
-    gWin.clockHeld = hold;
+    if (hold == gWin.shell.paused) return;
+    gWin.shell.paused = hold;
     HoldClock(hold);
     if (gWin.audio) SDL_PauseAudioDevice(gWin.audio, hold ? 1 : 0);
     gWin.redraw = true;
 }
 
-// Ctrl+R, or R in the leave dialog: the game starts afresh.
-void Reset() {
-    CloseDialog();
-    gWin.help = false;
-    leave::RequestReset();
+// A path with "~" for the home folder, as the player knows it.
+std::string ShortPath(const std::string& path) {
+    const std::string home = host::HomeFolder();
+    if (home.size() > 1 && path.rfind(home + "/", 0) == 0) return std::string("~").append(path, home.size());
+    return path;
 }
 
 std::vector<std::string> HelpLines() {
@@ -573,8 +536,20 @@ std::vector<std::string> HelpLines() {
         "F11: full screen   F12: screenshot",
         "M: mute   - +: volume (keypad too)",
         "Keys and more are set in the settings file:",
-        "  " + (gWin.settingsPath.empty() ? std::string("(no home folder)") : gWin.settingsPath),
+        "  " + (gWin.settingsPath.empty() ? std::string("(no home folder)") : ShortPath(gWin.settingsPath)),
     };
+}
+
+// The shell's key for a key of the window.
+host::Key ShellKey(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return host::Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return host::Key::Escape;
+        case SDL_SCANCODE_R: return host::Key::PlayAgain;
+        case SDL_SCANCODE_F1: return host::Key::Help;
+        default: return host::Key::Other;
+    }
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
@@ -591,20 +566,11 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     bool free = KeyButton(gWin.bindings, code) == 0;
     if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
         ToggleFullscreen();
-        if (enter) SwallowKeys(gWin.held, KeyButton(gWin.bindings, code));  // this Enter is not the game's
+        if (enter) SwallowKeys(gWin.shell.held, KeyButton(gWin.bindings, code));  // this Enter is not the game's
     } else if (code == SDL_SCANCODE_F12) {
         SaveScreenshot();
-    } else if (code == SDL_SCANCODE_R && (ctrl || gWin.dialog)) {
-        Reset();
-    } else if (gWin.dialog) {
-        if (enter) ConfirmLeave();
-        if (code == SDL_SCANCODE_ESCAPE) CloseDialog();
-    } else if (code == SDL_SCANCODE_F1 || (gWin.help && code == SDL_SCANCODE_ESCAPE)) {
-        gWin.help = !gWin.help;
-        if (!gWin.help) SwallowAll(gWin.held);
+    } else if (host::KeyPressed(gWin.shell, ShellKey(code), ctrl)) {
         gWin.redraw = true;
-    } else if (code == SDL_SCANCODE_ESCAPE) {
-        OpenDialog();
     } else if (free && sym == SDLK_m) {
         SetVolume(gWin.now.volume, !gWin.now.mute);
     } else if (free && volumeKey) {
@@ -614,13 +580,17 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void OnPadButtonDown(SDL_GameControllerButton button) {
-    if (gWin.dialog) {
-        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_START) ConfirmLeave();
-        if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_GUIDE) CloseDialog();
-    } else if (button == SDL_CONTROLLER_BUTTON_GUIDE) {
-        OpenDialog();
+    host::PadButton role = host::PadButton::Other;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_START: role = host::PadButton::Confirm; break;
+        case SDL_CONTROLLER_BUTTON_B: role = host::PadButton::Back; break;
+        case SDL_CONTROLLER_BUTTON_GUIDE: role = host::PadButton::Home; break;
+        case SDL_CONTROLLER_BUTTON_Y: role = host::PadButton::PlayAgain; break;
+        default: break;
     }
-    if (gWin.dialog && button == SDL_CONTROLLER_BUTTON_Y) Reset();
+    host::PadPressed(gWin.shell, role);
+    gWin.redraw = true;
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -632,7 +602,7 @@ void HandleEvent(const SDL_Event& event) {
         gWin.wakePending = false;
         std::lock_guard<std::mutex> lock(gStage.mutex);
         if (gStage.fresh) {
-            std::memcpy(gWin.shown, gStage.pixels, sizeof gWin.shown);
+            std::memcpy(gWin.shown, gStage.kept.pixels, sizeof gWin.shown);
             gStage.fresh = false;
             gWin.redraw = true;
         }
@@ -640,7 +610,8 @@ void HandleEvent(const SDL_Event& event) {
     }
     switch (event.type) {
         case SDL_QUIT:  // the window's close button: leave at once
-            ConfirmLeave();
+            host::ConfirmLeave(gWin.shell);
+            PublishButtons();
             break;
         case SDL_KEYDOWN:
             ReadKeys();
@@ -669,7 +640,14 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HoldForFocus(true);
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) HoldForFocus(false);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                HoldForFocus(false);
+                // Keys that came down elsewhere (or before the window had the keyboard)
+                // are not the game's until pressed again.
+                ReadKeys();
+                host::KeyboardTaken(gWin.shell);
+                PublishButtons();
+            }
             gWin.redraw = true;
             break;
         default:
@@ -679,20 +657,11 @@ void HandleEvent(const SDL_Event& event) {
 
 // The game's picture with what the window has to say over it.
 void Render() {
-    const uint32_t* picture = gWin.shown;
-    std::vector<std::string> lines = messages::Current();
-    bool asleep = gWin.asleepNoted.load();
-    if (gWin.dialog || gWin.help || gWin.clockHeld || asleep || !lines.empty()) {
-        std::memcpy(gWin.composed, gWin.shown, sizeof gWin.composed);
-        if (asleep && !gWin.dialog && !gWin.help)
-            DrawPanel(gWin.composed, {"The game has ended", "Ctrl+R: play again   Esc: quit"}, Place::Top, false);
-        if (gWin.clockHeld && !gWin.dialog && !gWin.help)
-            DrawPanel(gWin.composed, {"Paused", "The game goes on when the window has the focus"}, Place::Center, true);
-        if (gWin.dialog) DrawLeaveDialog(gWin.composed, true);
-        if (gWin.help) DrawPanel(gWin.composed, HelpLines(), Place::Center, true);
-        DrawMessages(gWin.composed, lines);
-        picture = gWin.composed;
-    }
+    gWin.shell.ended = gWin.asleepNoted.load();
+    const bool help = gWin.shell.help;
+    const uint32_t* picture =
+        host::Compose(gWin.shell, gWin.shown, gWin.composed, help ? HelpLines() : std::vector<std::string>(),
+                      messages::Current());
     SDL_UpdateTexture(gWin.texture, nullptr, picture, kPictureWidth * 4);
     SDL_SetRenderDrawColor(gWin.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gWin.renderer);
@@ -706,7 +675,7 @@ void Render() {
 void WindowRun() {
     // The watchdog: a thread of its own, as this one runs the event loop.
     std::thread watchdog(leave::WatchUntilEnded);
-    while (!Ended()) {
+    while (!Ending()) {
         SDL_Event event;
         // Waits for an event, or until the oldest message on show is to go.
         auto expiry = messages::NextExpiry();
@@ -728,8 +697,16 @@ void WindowRun() {
 }
 
 const Backend kWindow = {
-    "window", WindowOpen,   WindowPresent, WindowSample, WindowAudio,
-    WindowQueued, WindowRun, WindowEnding,  WindowClose, true,
+    .name = "window",
+    .open = WindowOpen,
+    .present = WindowPresent,
+    .sampleButtons = WindowSample,
+    .audio = WindowAudio,
+    .audioQueued = WindowQueued,
+    .run = WindowRun,
+    .ending = WindowEnding,
+    .close = WindowClose,
+    .realClock = true,
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The window back-end's controller: the key and game controller layout. Rests on
 // SDL's scancodes and controller buttons and on the console's button bits (pspctrl.h).
-#include "window_input.h"
+#include "host/window_input.h"
 
 #include <algorithm>
 
 #include "pspctrl.h"
-#include "script.h"
-#include "settings.h"
+#include "host/script.h"
+#include "host/settings.h"
 
 namespace console::window {
 

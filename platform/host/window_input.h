@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "held.h"
+#include "host/held.h"
 
 namespace console::window {
 

@@ -16,8 +16,9 @@ extern const SceModuleInfo module_info;
 #define PSP_MODULE_INFO(name, attributes, major, minor) \
     extern const SceModuleInfo module_info = {name, attributes, major, minor}
 
-// The game's function keeps the name main in its source.
-#ifndef TW_NO_MAIN_RENAME
+// The game's function keeps the name main in its source; the build renames it in the
+// game's module alone (TW_RENAME_MAIN).
+#ifdef TW_RENAME_MAIN
 #define main PspUserMain
 #endif
 int PspUserMain(int argc, char* argv[]);

@@ -1,4 +1,5 @@
-// Clock rates: accepted and remembered; the host runs at its own speed.
+// Clock rates: a request within the console's ranges is accepted (0), any other refused
+// (-1); the host runs at its own speed whatever they are.
 #pragma once
 
 int scePowerSetClockFrequency(int pllfreq, int cpufreq, int busfreq);

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "browser_input.h"
+#include "host/browser_input.h"
 #include "pspctrl.h"
-#include "window_input.h"
+#include "host/window_input.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The window back-end's pieces that need no display. The left stick: a light touch or
 // a resting stick's drift moves nothing, a clear push is the D-pad direction, a
-// diagonal push gives two directions. The settings file's text, key bindings and the
-// wrapping of messages.
+// diagonal push gives two directions. Key bindings.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,9 +8,7 @@
 #include <vector>
 
 #include "pspctrl.h"
-#include "settings.h"
-#include "window_input.h"
-#include "window_overlay.h"
+#include "host/window_input.h"
 
 namespace {
 
@@ -41,50 +38,6 @@ TEST(Stick, ActsAsTheDPadPastItsDeadZone) {
 
 namespace {
 
-using console::settings::Settings;
-
-TEST(SettingsText, ReadsWhatItWritesAndRefusesWhatItCannotRead) {
-    Settings changed;
-    changed.scale = 3;
-    changed.fullscreen = true;
-    changed.volume = 70;
-    changed.mute = true;
-    changed.pauseOnFocusLoss = false;
-    changed.hintShown = true;
-    changed.messageSeconds = 9;
-    changed.keys = {{"CROSS", "Z, Space"}, {"START", "Return"}};
-    for (const Settings& s : {Settings(), changed}) {
-        Settings read;
-        std::string error;
-        ASSERT_TRUE(console::settings::Parse(console::settings::Format(s), &read, &error)) << error;
-        EXPECT_EQ(read, s);
-    }
-    struct Bad {
-        const char* text;
-        const char* error;
-    } bad[] = {
-        {"volume = 101\n", "line 1: bad value \"101\" for volume"},
-        {"# a comment\nscale = -1\n", "line 2: bad value \"-1\" for scale"},
-        {"fullscreen = maybe\n", "line 1: bad value \"maybe\" for fullscreen"},
-        {"colour = blue\n", "line 1: unknown setting \"colour\""},
-        {"just words\n", "line 1: expected \"name = value\", not \"just words\""},
-        {"message_seconds = 0\n", "line 1: bad value \"0\" for message_seconds"},
-    };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.text);
-        Settings read = changed;
-        std::string error;
-        EXPECT_FALSE(console::settings::Parse(b.text, &read, &error));
-        EXPECT_EQ(error, b.error);
-        EXPECT_EQ(read, changed) << "left as it was";
-    }
-    Settings read;
-    std::string error;
-    ASSERT_TRUE(console::settings::Parse("; comment\n\n  volume=30  \r\nmute = yes\n", &read, &error)) << error;
-    EXPECT_EQ(read.volume, 30);
-    EXPECT_TRUE(read.mute);
-}
-
 TEST(KeyBindings, TakeSdlNamesAndRefuseUnknownOnes) {
     using namespace console::window;
     Bindings bindings = DefaultBindings();
@@ -105,26 +58,6 @@ TEST(KeyBindings, TakeSdlNamesAndRefuseUnknownOnes) {
         EXPECT_FALSE(ApplyBindings(change, &bindings, &error));
         EXPECT_FALSE(error.empty());
         for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(bindings[i].keys, before[i].keys) << "left as they were";
-    }
-}
-
-TEST(Messages, LongOnesWrapAtSpacesWithinTheLine) {
-    using console::window::kColumns;
-    using console::window::Wrap;
-    EXPECT_EQ(Wrap("short"), std::vector<std::string>{"short"});
-    std::string words;
-    for (int i = 0; i < 30; i++) words += "word" + std::to_string(i) + " ";
-    std::string glued(150, 'x');
-    for (const std::string& message : {words, glued}) {
-        std::vector<std::string> lines = Wrap(message);
-        EXPECT_GT(lines.size(), 1u);
-        std::string joined;
-        for (const std::string& line : lines) {
-            EXPECT_LE(int(line.size()), kColumns) << line;
-            joined += line.substr(joined.empty() ? 0 : 2);  // continued lines are indented by two
-            if (message == words && &line != &lines.back()) joined += ' ';
-        }
-        EXPECT_EQ(joined, message);
     }
 }
 

@@ -1,6 +1,7 @@
-// Where F12's snapshots go: $XDG_PICTURES_DIR, else the desktop's user-dirs.dirs, else
-// $HOME, else the user's home folder from the user database; never the working directory, which is the game's data folder
-// (not the player's to write in once the game is installed).
+// The player's folders. Where F12's snapshots go: $XDG_PICTURES_DIR, else the desktop's
+// user-dirs.dirs, else $HOME, else the user's home folder from the user database; never
+// the working directory, which is the game's data folder (not the player's to write in
+// once the game is installed), so a relative $HOME counts for none.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "capture.h"
+#include "host/user_folders.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ TEST(ScreenshotFolder, FollowsPicturesThenHomeThenTheUserDatabase) {
         {"", "/srv/home", "/srv/home"},
         {nullptr, nullptr, databaseHome},
         {"", "", databaseHome},
+        {nullptr, "relative/home", databaseHome},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "XDG_PICTURES_DIR=" << (c.pictures ? c.pictures : "(unset)")
@@ -54,7 +56,7 @@ TEST(ScreenshotFolder, FollowsPicturesThenHomeThenTheUserDatabase) {
         EnvSetting pictures("XDG_PICTURES_DIR", c.pictures);
         EnvSetting home("HOME", c.home);
         EnvSetting config("XDG_CONFIG_HOME", "/nonexistent");  // no user-dirs.dirs
-        EXPECT_EQ(console::capture::ScreenshotFolder(), c.expected);
+        EXPECT_EQ(console::host::PicturesFolder(), c.expected);
     }
 }
 
@@ -83,10 +85,10 @@ TEST(ScreenshotFolder, FollowsUserDirsAfterTheEnvironment) {
         std::ofstream(config + "/user-dirs.dirs") << c.text;
         {
             EnvSetting pictures("XDG_PICTURES_DIR", nullptr);
-            EXPECT_EQ(console::capture::ScreenshotFolder(), c.expected);
+            EXPECT_EQ(console::host::PicturesFolder(), c.expected);
         }
         EnvSetting pictures("XDG_PICTURES_DIR", "/from/the/environment");
-        EXPECT_EQ(console::capture::ScreenshotFolder(), "/from/the/environment");
+        EXPECT_EQ(console::host::PicturesFolder(), "/from/the/environment");
     }
 }
 

@@ -11,7 +11,7 @@
 
 #include "pspdisplay.h"
 
-namespace console::window {
+namespace console::host {
 
 // The picture as the overlay and the back-ends keep it: the screen's visible pixels,
 // packed without the frame buffer's spare line ends.
@@ -35,4 +35,4 @@ void DrawMessages(uint32_t* picture, const std::vector<std::string>& messages);
 // A message cut into lines of at most kColumns characters, at spaces where it can be.
 std::vector<std::string> Wrap(const std::string& message);
 
-}  // namespace console::window
+}  // namespace console::host

@@ -1,12 +1,12 @@
 // Boxes and messages over the picture in the 8 x 8 font msx (pspdebug.h).
-#include "window_overlay.h"
+#include "host/overlay.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "pspdebug.h"
 
-namespace console::window {
+namespace console::host {
 namespace {
 
 constexpr int kGlyph = 8;        // cell and advance
@@ -120,4 +120,4 @@ void DrawMessages(uint32_t* picture, const std::vector<std::string>& messages) {
     }
 }
 
-}  // namespace console::window
+}  // namespace console::host

@@ -1,4 +1,4 @@
-// Files, clock rates: the console's small services over the host's. Files open at once
+// Files: the console's file calls over the host's. Files open at once
 // and only when regular (see assetfile.h); no host I/O is done under the kernel lock:
 // a call passes through the kernel as every platform call does, then lets go of the
 // lock for the host's part.
@@ -13,30 +13,12 @@
 
 #include "assetfile.h"
 #include "console.h"
+#include "files.h"
 #include "kernel.h"
 #include "pspiofilemgr.h"
-#include "psppower.h"
 
-namespace {
-// Descriptors opened through sceIoOpen: no other host descriptor can be reached.
-std::mutex gFilesMutex;
-std::set<int> gOpenFiles;
-int gClock[3] = {222, 222, 111};
+namespace console::files {
 
-int IoError(int err) { return int(0x80010000u | unsigned(err & 0xFFFF)); }
-
-// Enters a platform call (a more urgent thread may take the processor first) and lets
-// go of the kernel lock again: what follows is host I/O, which may take long.
-void PassThroughKernel() { console::kernel::Lock lock = console::kernel::Enter(); }
-
-bool Known(int fd) {
-    std::lock_guard<std::mutex> guard(gFilesMutex);
-    return gOpenFiles.count(fd) != 0;
-}
-
-// Opens path with the host's flags without waiting (a named pipe's open would wait for
-// the other end), keeps it only when it is a regular file, then makes its reads and
-// writes blocking again. -1 with errno set otherwise.
 int OpenRegular(const char* path, int hostFlags, mode_t mode) {
     int fd = open(path, hostFlags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return -1;
@@ -58,6 +40,24 @@ int OpenRegular(const char* path, int hostFlags, mode_t mode) {
     return fd;
 }
 
+}  // namespace console::files
+
+namespace {
+// Descriptors opened through sceIoOpen: no other host descriptor can be reached.
+std::mutex gFilesMutex;
+std::set<int> gOpenFiles;
+
+int IoError(int err) { return int(0x80010000u | unsigned(err & 0xFFFF)); }
+
+// Enters a platform call (a more urgent thread may take the processor first) and lets
+// go of the kernel lock again: what follows is host I/O, which may take long.
+void PassThroughKernel() { console::kernel::Lock lock = console::kernel::Enter(); }
+
+bool Known(int fd) {
+    std::lock_guard<std::mutex> guard(gFilesMutex);
+    return gOpenFiles.count(fd) != 0;
+}
+
 // A file the game reads that is not there: the player learns which, and in which folder
 // it was looked for (the game's data folder, unless the path is absolute). What is there
 // but not a file the game's loaders report themselves.
@@ -72,7 +72,7 @@ void ReportUnreadable(const char* path, int err) {
 }  // namespace
 
 FILE* OpenAssetFile(const char* path) {
-    int fd = OpenRegular(path, O_RDONLY, 0);
+    int fd = console::files::OpenRegular(path, O_RDONLY, 0);
     if (fd < 0) {
         ReportUnreadable(path, errno);
         return nullptr;
@@ -99,7 +99,7 @@ SceUID sceIoOpen(const char* file, int flags, SceMode mode) {
     if (flags & PSP_O_APPEND) hostFlags |= O_APPEND;
     if (flags & PSP_O_CREAT) hostFlags |= O_CREAT;
     if (flags & PSP_O_TRUNC) hostFlags |= O_TRUNC;
-    int fd = OpenRegular(file, hostFlags, mode & 0777);
+    int fd = console::files::OpenRegular(file, hostFlags, mode & 0777);
     if (fd < 0 && hostFlags == O_RDONLY) ReportUnreadable(file, errno);
     if (fd < 0) return IoError(errno);
     std::lock_guard<std::mutex> guard(gFilesMutex);
@@ -139,13 +139,4 @@ SceOff sceIoLseek(SceUID fd, SceOff offset, int whence) {
     if (whence != PSP_SEEK_SET && whence != PSP_SEEK_CUR && whence != PSP_SEEK_END) return IoError(EINVAL);
     off_t r = lseek(fd, off_t(offset), whence);
     return r < 0 ? IoError(errno) : SceOff(r);
-}
-
-int scePowerSetClockFrequency(int pllfreq, int cpufreq, int busfreq) {
-    console::kernel::Lock lock = console::kernel::Enter();
-    if (pllfreq < 19 || pllfreq > 333 || cpufreq < 1 || cpufreq > 333 || busfreq < 1 || busfreq > 167) return -1;
-    gClock[0] = pllfreq;
-    gClock[1] = cpufreq;
-    gClock[2] = busfreq;
-    return 0;
 }

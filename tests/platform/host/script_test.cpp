@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pspctrl.h"
-#include "script.h"
+#include "host/script.h"
 
 namespace {
 

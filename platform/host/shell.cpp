@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The player's shell around the game (see shell.h).
+#include "host/shell.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "host/backend.h"
+#include "leave.h"
+#include "pspdisplay.h"
+
+namespace console::host {
+
+void OpenDialog(Shell& shell) { shell.dialog = true; }
+
+void CloseDialog(Shell& shell) {
+    SwallowAll(shell.held);
+    shell.dialog = false;
+}
+
+void ConfirmLeave(Shell& shell) {
+    CloseDialog(shell);
+    leave::Request();
+}
+
+void PlayAgain(Shell& shell) {
+    CloseDialog(shell);
+    shell.help = false;
+    leave::RequestPlayAgain();
+}
+
+bool KeyPressed(Shell& shell, Key key, bool ctrl) {
+    if (key == Key::PlayAgain && shell.playAgain && (ctrl || shell.dialog)) {
+        PlayAgain(shell);
+    } else if (shell.dialog) {
+        if (key == Key::Enter) ConfirmLeave(shell);
+        if (key == Key::Escape) CloseDialog(shell);
+    } else if (key == Key::Help || (shell.help && key == Key::Escape)) {
+        shell.help = !shell.help;
+        if (!shell.help) SwallowAll(shell.held);
+    } else if (key == Key::Escape) {
+        OpenDialog(shell);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void PadPressed(Shell& shell, PadButton button) {
+    if (shell.dialog) {
+        if (button == PadButton::Confirm) ConfirmLeave(shell);
+        if (button == PadButton::Back || button == PadButton::Home) CloseDialog(shell);
+        if (button == PadButton::PlayAgain && shell.playAgain) PlayAgain(shell);
+    } else if (button == PadButton::Home) {
+        OpenDialog(shell);
+    }
+}
+
+void KeyboardTaken(Shell& shell) { SwallowKeys(shell.held, shell.held.keys); }
+
+uint32_t GameButtons(const Shell& shell) { return shell.dialog || shell.help ? 0 : Visible(shell.held); }
+
+void ResetPicture(KeptPicture& kept) {
+    std::fill(std::begin(kept.pixels), std::end(kept.pixels), 0xFF000000u);
+    kept.quietBlanks = 0;
+}
+
+bool KeepPicture(KeptPicture& kept, const uint32_t* shown, bool noted) {
+    if (!noted && ++kept.quietBlanks < kQuietCompareBlanks) return false;
+    kept.quietBlanks = 0;
+    bool changed = false;
+    for (int y = 0; y < kPictureHeight; y++) {
+        uint32_t* to = kept.pixels + y * kPictureWidth;
+        const uint32_t* from = shown ? shown + y * PSP_SCREEN_LINE : nullptr;
+        for (int x = 0; x < kPictureWidth; x++) {
+            uint32_t v = (from ? from[x] : 0) | 0xFF000000u;  // the display ignores alpha
+            changed |= to[x] != v;
+            to[x] = v;
+        }
+    }
+    return changed;
+}
+
+std::vector<std::string> EndedLines(const Shell& shell) {
+    if (shell.playAgain) return {"The game has ended", "Ctrl+R: play again   Esc: quit"};
+    return {"The game has ended", "Esc: quit"};
+}
+
+std::vector<std::string> PausedLines() { return {"Paused", "The game goes on when the window has the focus"}; }
+
+const uint32_t* Compose(const Shell& shell, const uint32_t* picture, uint32_t* composed,
+                        const std::vector<std::string>& helpLines, const std::vector<std::string>& messages) {
+    const bool over = shell.dialog || shell.help;
+    if (!over && !shell.ended && !shell.paused && messages.empty()) return picture;
+    std::memcpy(composed, picture, sizeof(uint32_t) * kPictureWidth * kPictureHeight);
+    if (shell.ended && !over) DrawPanel(composed, EndedLines(shell), Place::Top, false);
+    if (shell.paused && !over) DrawPanel(composed, PausedLines(), Place::Center, true);
+    if (shell.dialog) DrawLeaveDialog(composed, shell.playAgain);
+    if (shell.help) DrawPanel(composed, helpLines, Place::Center, true);
+    DrawMessages(composed, messages);
+    return composed;
+}
+
+}  // namespace console::host

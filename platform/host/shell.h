@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What a player meets around the game in every port with a screen (the window and the
+// page), said once: the leave dialog, the key help, the notice once the game has ended,
+// the pause, what the game sees of the buttons held meanwhile, and when a picture has
+// changed. A plain record and plain functions, like held.h: each port maps its own
+// keys and pad buttons onto the few here, draws what Compose gives, and keeps the
+// record on one thread of its own.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/held.h"
+#include "host/overlay.h"
+
+namespace console::host {
+
+struct Shell {
+    bool dialog = false;     // the leave dialog is open: the game sees nothing
+    bool help = false;       // the keys are on show: the game sees nothing
+    bool ended = false;      // the game waits for nothing but HOME: say how to go on
+    bool paused = false;     // the console holds (focus lost, page hidden)
+    bool playAgain = false;  // the port can play again (the dialog says R does)
+    Held held;               // what the player holds
+};
+
+// The keys and pad buttons the shell answers, as a port maps them.
+enum class Key { Enter, Escape, PlayAgain, Help, Other };
+enum class PadButton { Confirm, Back, Home, PlayAgain, Other };
+
+// A key pressed (not a repeat); `ctrl` with Control held. True when the shell took it
+// (the game never sees it as anything but held): the dialog takes every key; Escape
+// opens the dialog, or closes the help; Help opens and closes the help; PlayAgain
+// with Control (or R in the dialog) plays again.
+bool KeyPressed(Shell& shell, Key key, bool ctrl);
+// A pad button pressed: in the dialog Confirm leaves, Back and Home return, PlayAgain
+// plays again; outside it Home opens it.
+void PadPressed(Shell& shell, PadButton button);
+
+void OpenDialog(Shell& shell);
+// Back to the game; what was held meanwhile stays hidden until let go.
+void CloseDialog(Shell& shell);
+// The player confirmed leaving (or closed the window): as HOME confirmed, the console
+// takes it at its next vertical blank (leave.h). Never waits on the console.
+void ConfirmLeave(Shell& shell);
+// Leaves and plays again (leave::RequestPlayAgain).
+void PlayAgain(Shell& shell);
+
+// The port has just taken the keyboard (the window opened or got the focus back): keys
+// already down count only once they have been let go and pressed again. Call it once
+// `held` has the keys as they are now.
+void KeyboardTaken(Shell& shell);
+
+// The buttons the game sees now.
+uint32_t GameButtons(const Shell& shell);
+
+// The game's picture as a port keeps it (480 x 272, opaque), and when to look at it
+// again: at every blank where the console noted a write to video memory, else every
+// kQuietCompareBlanks blanks (backend.h).
+struct KeptPicture {
+    uint32_t pixels[kPictureWidth * kPictureHeight] = {};
+    int quietBlanks = 0;
+};
+// Black, as the display is before the game shows anything (a run's start).
+void ResetPicture(KeptPicture& kept);
+// At a vertical blank, the picture shown (512 pixels a line; null: the display is off,
+// black): keeps it and returns true when it differs from the one kept.
+bool KeepPicture(KeptPicture& kept, const uint32_t* shown, bool noted);
+
+// The lines of the ended notice and of the pause.
+std::vector<std::string> EndedLines(const Shell& shell);
+std::vector<std::string> PausedLines();
+
+// The picture to show: `picture` itself when nothing is over it, else `composed` with
+// the ended notice or the pause, the dialog, the help (helpLines) and the messages over
+// it.
+const uint32_t* Compose(const Shell& shell, const uint32_t* picture, uint32_t* composed,
+                        const std::vector<std::string>& helpLines, const std::vector<std::string>& messages);
+
+}  // namespace console::host
