@@ -11,7 +11,7 @@
 
 tw_packages() {
     case $1 in
-        game) echo cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev libmikmod-dev libsdl2-dev ;;
+        game) echo cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev libmikmod-dev libsdl2-dev libx11-dev ;;
         # GoogleTest; a virtual X server, xdotool and ImageMagick's import for the window
         # tests; mpg123 as the tune's reference decoder; python3 for the soak's checks.
         test) echo libgtest-dev xvfb xauth xdotool imagemagick mpg123 python3 ;;

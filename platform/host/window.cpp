@@ -22,6 +22,7 @@
 #include "host/shell.h"
 #include "host/user_folders.h"
 #include "host/window_input.h"
+#include "host/window_keys_down.h"
 #include "leave.h"
 #include "messages.h"
 #include "pspctrl.h"
@@ -75,6 +76,7 @@ struct Window {
     bool fullscreen = false;
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
     host::Shell shell;  // the leave dialog, the key help, the pause, what is held
+    StaleKeys stale;    // keys down before the window had the keyboard
 
     std::atomic<bool> open{false};
     std::atomic<bool> wakePending{false};
@@ -238,6 +240,7 @@ void OpenAudio() {
 void WindowClose();
 void WriteRecording();
 void ReadKeys();
+void TakeKeyboard();
 
 // A message was posted (any thread): the event loop draws it.
 void WakeForMessage() {
@@ -289,10 +292,7 @@ bool WindowOpen(const Options& options) {
     gWin.shell.playAgain = true;
     gWin.asleepNoted = false;
     gWin.buttons = 0;
-    // Keys already down as the window opens (the Enter that started the game from a
-    // terminal) are not the game's until pressed again.
-    ReadKeys();
-    host::KeyboardTaken(gWin.shell);
+    TakeKeyboard();
     gWin.open = true;
     messages::SetListener(WakeForMessage);
     if (!gWin.now.hintShown) {
@@ -404,6 +404,16 @@ void WindowEnding() {
 // The event loop's side.
 
 void PublishButtons() { gWin.buttons = host::GameButtons(gWin.shell); }
+
+// The window has just taken the keyboard (it opened, or got the focus back): keys
+// already down (the Enter that started the game from a terminal) are not the game's
+// until let go and pressed again, whether SDL knows of them now or only once they
+// repeat.
+void TakeKeyboard() {
+    ReadKeys();
+    host::KeyboardTaken(gWin.shell);
+    window::TakeKeyboard(gWin.stale, WindowSystemKeysDown(gWin.window));
+}
 
 // ReadKeys and ReadPads take in what is held; the caller publishes once it has
 // decided what to swallow, so the game never glimpses a swallowed button.
@@ -615,11 +625,15 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             ReadKeys();
+            // A key that was down before the window had the keyboard, now repeating.
+            if (!event.key.repeat && IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), true))
+                SwallowKeys(gWin.shell.held, KeyButton(gWin.bindings, event.key.keysym.scancode));
             OnKeyDown(event.key);
             PublishButtons();
             break;
         case SDL_KEYUP:
             ReadKeys();
+            if (gWin.stale.keys.any()) IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), false);
             PublishButtons();
             break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -642,10 +656,7 @@ void HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HoldForFocus(true);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 HoldForFocus(false);
-                // Keys that came down elsewhere (or before the window had the keyboard)
-                // are not the game's until pressed again.
-                ReadKeys();
-                host::KeyboardTaken(gWin.shell);
+                TakeKeyboard();
                 PublishButtons();
             }
             gWin.redraw = true;

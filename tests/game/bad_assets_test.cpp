@@ -17,6 +17,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 enum class Damage { Missing, Empty, Truncated, Corrupted, Text, Replaced, Huge, Fifo, Folder, Device, Sound };

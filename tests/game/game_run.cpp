@@ -14,6 +14,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 std::string TempBase() {

@@ -18,6 +18,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 namespace fs = std::filesystem;

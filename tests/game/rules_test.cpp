@@ -12,6 +12,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 constexpr int kRest = scene::kPinRestY;

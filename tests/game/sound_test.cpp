@@ -13,6 +13,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 constexpr double kFramesPerVblank = 44100.0 * 1001.0 / 60000.0;

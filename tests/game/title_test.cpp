@@ -9,6 +9,7 @@
 #include "process.h"
 
 namespace e2e {
+using namespace support;
 namespace {
 
 bool IsTitle(const Frame& f) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 
 namespace support {
 

@@ -28,9 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using support::Lines;
+using support::ReadFile;
 
 // Generous limits for things to happen (a slow or sanitized build); not measurements.
 constexpr auto kDeadline = std::chrono::seconds(30);
@@ -55,19 +60,9 @@ struct Picture {
 };
 
 bool ReadPng(const std::string& path, Picture* out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.pixels.resize(size_t(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    *out = std::move(picture);
+    support::Png png;
+    if (!support::ReadWholePng(path, &png)) return false;
+    *out = Picture{png.width, png.height, std::move(png.pixels)};
     return true;
 }
 
@@ -100,108 +95,40 @@ std::string Capture(const std::string& command) {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-bool WaitFor(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+bool WaitFor(const std::function<bool()>& condition) { return support::WaitFor(condition, kDeadline); }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// A started program, in a fresh folder of its own that holds out, err, frames/ and
-// home/ (its $HOME, where snapshots go).
-struct Launched {
-    pid_t pid = -1;
-    fs::path dir;
-    int status = -1;  // exit status once it has ended; -2 killed
-
+// A started program (support::Process), in a fresh folder of its own that holds out,
+// err, frames/ and home/ (its $HOME, where snapshots and the settings go).
+struct Launched : support::Process {
     // The player has seen the first start's hint: its message would hide the picture.
     Launched() {
-        char pattern[] = "/tmp/tw-window-XXXXXX";
-        if (mkdtemp(pattern)) dir = pattern;
-        fs::create_directory(dir / "home");
+        fs::create_directory(Folder() / "home");
         WriteSettings("hint_shown = true\n");
     }
-    ~Launched() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (!dir.empty() && !getenv("TW_KEEP_TEST_FILES")) fs::remove_all(dir);
-    }
 
-    fs::path SettingsFile() const { return dir / "home" / ".config" / "tumblerwerk" / "settings.ini"; }
+    fs::path Folder() const { return Dir(); }
+    fs::path SettingsFile() const { return Folder() / "home" / ".config" / "tumblerwerk" / "settings.ini"; }
     void WriteSettings(const std::string& text) const {
         fs::create_directories(SettingsFile().parent_path());
         std::ofstream(SettingsFile()) << text;
     }
-    std::string Out() const { return ReadFile(dir / "out"); }
-    std::string Err() const { return ReadFile(dir / "err"); }
-    fs::path Frames() const { return dir / "frames"; }
+    fs::path Frames() const { return Folder() / "frames"; }
 
-    // Starts program. env: "NAME=value" sets, "NAME" alone unsets; a file size limit
-    // in bytes (a nearly full disk) when given.
+    // Starts program with HOME in the folder and no XDG folders of the user's. env:
+    // "NAME=value" sets, "NAME" alone unsets; a file size limit in bytes (a nearly
+    // full disk) when given.
     void Start(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& env, long long fileSizeLimit = -1) {
-        std::vector<std::string> argv = {program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> raw;
-        for (std::string& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        std::fflush(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", (dir / "home").c_str(), 1);
-            unsetenv("XDG_PICTURES_DIR");
-            unsetenv("XDG_CONFIG_HOME");
-            for (const std::string& e : env) {
-                size_t eq = e.find('=');
-                if (eq == std::string::npos) unsetenv(e.c_str());
-                else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-            }
-            if (!freopen((dir / "out").c_str(), "w", stdout) || !freopen((dir / "err").c_str(), "w", stderr))
-                _exit(126);
-            if (fileSizeLimit >= 0) {
-                rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            execv(raw[0], raw.data());
-            _exit(127);
-        }
+        support::Launch launch;
+        launch.args = args;
+        launch.env = {"HOME=" + (Folder() / "home").string(), "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
+        launch.env.insert(launch.env.end(), env.begin(), env.end());
+        launch.fileSizeLimit = fileSizeLimit;
+        Process::Start(program, launch);
     }
 
     // Waits for the program to end by itself; kills it past the deadline.
-    int Wait() {
-        if (pid <= 0) return status;
-        bool ended = WaitFor([&] {
-            int raw = 0;
-            if (waitpid(pid, &raw, WNOHANG) != pid) return false;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
-            return true;
-        });
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            status = -2;
-        }
-        pid = -1;
-        return status;
-    }
+    int Wait() { return Process::Wait(std::chrono::duration_cast<std::chrono::seconds>(kDeadline)); }
 };
 
 // The id of our window, empty while there is none.
@@ -249,7 +176,7 @@ Picture WaitForShownFrame(const Launched& run, int scale) {
     std::string seen = "no window";
     WaitFor([&] {
         Picture shot;
-        if (!Screenshot(run.dir / "shot.png", &shot)) return false;
+        if (!Screenshot(run.Folder() / "shot.png", &shot)) return false;
         seen = "a window of " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
                (Uniform(shot) ? ", all one colour" : "") + "; " +
                std::to_string(FramesWritten(run.Frames()).size()) + " frames written";
@@ -268,7 +195,7 @@ Picture WaitForShownFrame(const Launched& run, int scale) {
 
 Picture WindowPicture(const Launched& run) {
     Picture shot;
-    Screenshot(run.dir / "shot.png", &shot);
+    Screenshot(run.Folder() / "shot.png", &shot);
     return shot;
 }
 
@@ -389,7 +316,7 @@ TEST_P(RealGame, WindowShowsTheFramesOfTheRun) {
     EXPECT_FALSE(shown.pixels.empty()) << run.Err();
     EXPECT_EQ(Size(WindowId()), std::make_pair(480 * scale, 272 * scale));
     // An interrupt is taken as HOME confirmed: the game leaves through its exit callback.
-    kill(run.pid, SIGINT);
+    run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
 
@@ -559,8 +486,8 @@ TEST_P(Leaving, EndsTheGameWithStatusZero) {
     std::vector<std::string> args;
     if (c.callback) args.push_back("callback");
     if (c.stuck) {
-        mkfifo((run.dir / "pipe").c_str(), 0644);
-        args.insert(args.end(), {"stuck", (run.dir / "pipe").string()});
+        mkfifo((run.Folder() / "pipe").c_str(), 0644);
+        args.insert(args.end(), {"stuck", (run.Folder() / "pipe").string()});
     }
     ASSERT_NO_FATAL_FAILURE(Launch(args));
     if (c.stuck) {
@@ -574,7 +501,7 @@ TEST_P(Leaving, EndsTheGameWithStatusZero) {
     } else if (how == "close") {
         ASSERT_EQ(std::system((std::string(TW_CLOSE_WINDOW) + " " + WindowId()).c_str()), 0);
     } else {
-        kill(run.pid, how == "interrupt" ? SIGINT : SIGTERM);
+        run.Signal(how == "interrupt" ? SIGINT : SIGTERM);
     }
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     EXPECT_EQ(Contains(run.Out(), "exit callback\n"), c.callback && !c.stuck);
@@ -614,7 +541,7 @@ class Screenshots : public Probe, public testing::WithParamInterface<ScreenshotC
 
 TEST_P(Screenshots, AreSavedWholeAndNumberedOrReported) {
     const ScreenshotCase& c = GetParam();
-    const fs::path folder = run.dir / "pictures";
+    const fs::path folder = run.Folder() / "pictures";
     if (c.folderThere) fs::create_directory(folder);
     ASSERT_NO_FATAL_FAILURE(Launch({}, {"XDG_PICTURES_DIR=" + folder.string()}));
     fs::path first = folder / "tumblerwerk-0001.png", second = folder / "tumblerwerk-0002.png";
@@ -637,7 +564,7 @@ TEST_P(Screenshots, AreSavedWholeAndNumberedOrReported) {
         EXPECT_FALSE(fs::exists(folder));
     }
     EXPECT_TRUE(Press("z", kCross)) << "the game plays on";
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
 
@@ -734,7 +661,7 @@ TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
     Key("keydown", "x");
     EXPECT_TRUE(WaitForReport(kCircle, before)) << "the game plays again";
     Key("keyup", "x");
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
 
@@ -769,7 +696,7 @@ TEST_F(WindowTest, AMissingFileIsShownWithItsFolder) {
         shot = WindowPicture(run);
         return shot.width == 480 && Count(shot, kMessageText, 200, 272) > 100 && Count(shot, kMessageText, 0, 200) == 0;
     })) << "no message at the bottom of the window";
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
 
@@ -804,7 +731,7 @@ TEST_P(Settings, AreReadKeptAndSavedOnExit) {
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "sound: muted (M: sound on)\n"); })) << run.Err();
     Key("key", "minus");
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "sound: volume "); })) << run.Err();
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     std::vector<std::string> complaints;
     for (const std::string& line : Lines(run.Err()))
@@ -883,7 +810,21 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
     EXPECT_TRUE(Press("z", kCross));
     std::system(("xdotool windowkill " + otherId + " >/dev/null 2>&1").c_str());
     pclose(other);
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+// A key already down when the window opens (the Enter that started the game from a
+// terminal, held by the X server) is not the game's until it is let go and pressed
+// again: the title is not skipped.
+TEST_F(Probe, AKeyDownAsTheWindowOpensCountsOnlyOncePressedAgain) {
+    Key("keydown", "Return");
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_TRUE(WaitForBlanks(run.Frames(), 30));
+    for (unsigned mask : Reports(run)) EXPECT_EQ(mask & kStart, 0u) << "START while the old Enter was held";
+    Key("keyup", "Return");
+    EXPECT_TRUE(Press("Return", kStart)) << "pressed again, it is the game's";
+    run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
 
@@ -899,23 +840,23 @@ std::vector<std::string> TraceLines(const fs::path& path, const std::string& eve
 }
 
 TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
-    const fs::path script = run.dir / "played.txt";
-    ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--record", script.string(), "--trace", (run.dir / "window.trace").string()}));
+    const fs::path script = run.Folder() / "played.txt";
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--record", script.string(), "--trace", (run.Folder() / "window.trace").string()}));
     EXPECT_TRUE(Press("z", kCross));  // the bars turn
     EXPECT_TRUE(Press("Left", kLeft));
     Chord("x", "Up", kCircle | kUp);
-    kill(run.pid, SIGTERM);
+    run.Signal(SIGTERM);
     ASSERT_EQ(run.Wait(), 0) << run.Err();
     EXPECT_TRUE(Contains(run.Err(), "record: wrote " + script.string() + "\n")) << run.Err();
 
     Launched headless;
-    headless.Start(TW_PROBE, {"--headless", "--script", script.string(), "--trace", (headless.dir / "trace").string(),
+    headless.Start(TW_PROBE, {"--headless", "--script", script.string(), "--trace", (headless.Folder() / "trace").string(),
                               "--frames", headless.Frames()}, {});
     ASSERT_EQ(headless.Wait(), 0) << headless.Err() << ReadFile(script);
-    const auto windowCtrl = TraceLines(run.dir / "window.trace", "ctrl");
+    const auto windowCtrl = TraceLines(run.Folder() / "window.trace", "ctrl");
     EXPECT_GT(windowCtrl.size(), 4u);
-    EXPECT_EQ(TraceLines(headless.dir / "trace", "ctrl"), windowCtrl) << ReadFile(script);
-    EXPECT_EQ(TraceLines(headless.dir / "trace", "vblank"), TraceLines(run.dir / "window.trace", "vblank"));
+    EXPECT_EQ(TraceLines(headless.Folder() / "trace", "ctrl"), windowCtrl) << ReadFile(script);
+    EXPECT_EQ(TraceLines(headless.Folder() / "trace", "vblank"), TraceLines(run.Folder() / "window.trace", "vblank"));
     std::vector<fs::path> windowFrames = FramesWritten(run.Frames()), headlessFrames = FramesWritten(headless.Frames());
     ASSERT_EQ(windowFrames.size(), headlessFrames.size());
     for (size_t i = 0; i < windowFrames.size(); i++) {

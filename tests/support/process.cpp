@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-namespace e2e {
+namespace support {
 
 Process::Process() {
     const char* tmp = std::getenv("TMPDIR");
@@ -248,4 +248,4 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
-}  // namespace e2e
+}  // namespace support

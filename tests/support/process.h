@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace support {
 
 struct Launch {
     std::vector<std::string> args;
@@ -88,4 +88,4 @@ bool ReadWholePng(const std::string& path, Png* out);
 // Writes RGBA pixels (0xAABBGGRR) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
 
-}  // namespace e2e
+}  // namespace support

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window system's own idea of the keys held (see window_keys_down.h): the X
+// server's key map, through the window SDL made.
+#include "host/window_keys_down.h"
+
+#include <SDL_syswm.h>
+
+namespace console::window {
+
+KeysDown WindowSystemKeysDown(SDL_Window* window) {
+    KeysDown down;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        char keys[32] = {};
+        XQueryKeymap(info.info.x11.display, keys);
+        for (size_t code = 0; code < down.size(); code++)
+            if ((keys[code / 8] >> (code % 8)) & 1) down.set(code);
+    }
+#else
+    (void)window;
+#endif
+    return down;
+}
+
+void TakeKeyboard(StaleKeys& stale, const KeysDown& now) { stale.keys = now; }
+
+bool IsStalePress(StaleKeys& stale, const KeysDown& now, bool press) {
+    stale.keys &= now;  // those let go are over
+    return press && stale.keys.any() && (now & ~stale.keys).none();
+}
+
+}  // namespace console::window

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The keys the window system itself holds down, as it tells them to no window: a key
+// that was down before the window had the keyboard reaches SDL only as a fresh press
+// once the key repeats, so the window asks the X server which keys are down when it
+// takes the keyboard. On another window system the answer is empty.
+#pragma once
+#include <SDL.h>
+
+#include <bitset>
+
+namespace console::window {
+
+// The X server's keyboard, one bit per X key code; empty when the window is not on X.
+using KeysDown = std::bitset<256>;
+KeysDown WindowSystemKeysDown(SDL_Window* window);
+
+// Keys that were down when the window took the keyboard, until each has come up.
+struct StaleKeys {
+    KeysDown keys;
+};
+// The window took the keyboard: whatever the window system holds now is stale.
+void TakeKeyboard(StaleKeys& stale, const KeysDown& now);
+// A key event came (`now`: what the window system holds at that moment). True for a
+// press that can only be one of the stale keys repeating: nothing else is down.
+bool IsStalePress(StaleKeys& stale, const KeysDown& now, bool press);
+
+}  // namespace console::window
