@@ -1,5 +1,5 @@
 // The page's start-up: the browser edition's main. Reads the few options the page
-// passes (web/page.js: --headless, --script FILE, --max-frames N), boots the console
+// passes (web/page.js: --headless, --script FILE, --max-frames N, --trace FILE), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
 // the page's main loop drive the processor: on the wall clock one turn per animation
 // frame; headless, the virtual clock as fast as the page can, yielding to the browser
@@ -77,6 +77,8 @@ int main(int argc, char* argv[]) {
         bool hasValue = i + 1 < argc;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--trace" && hasValue) {
+            options.tracePath = argv[++i];
         } else if (arg == "--script" && hasValue) {
             options.scriptPath = argv[++i];
         } else if (arg == "--max-frames" && hasValue) {
