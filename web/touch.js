@@ -154,7 +154,7 @@
     const codes = codesOf(b);
     presses.set(pointerId, { button: b, codes, since: performance.now() });
     if (!b) return;
-    b.classList.add('down');
+    b.classList.add('pressed');
     if (vibrate && navigator.vibrate && b.dataset.role !== 'vibrate') navigator.vibrate(VIBRATE_MS);
     hold(codes);
     const name = b.dataset.name;
@@ -175,7 +175,7 @@
     if (!p.button) return;
     const wait = p.since + MIN_PRESS_MS - performance.now();
     const done = () => {
-      p.button.classList.toggle('down', [...presses.values()].some((q) => q.button === p.button));
+      p.button.classList.toggle('pressed', [...presses.values()].some((q) => q.button === p.button));
       letGo(p.codes);
     };
     if (wait > 0) setTimeout(done, wait);
@@ -312,7 +312,7 @@
       scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
       box = { x: left, y: top, w: width, h: height };
       const margin = (width - WIDTH * scale / ratio) / 2;
-      pad.classList.toggle('over', margin < cluster + 2 * GAP);
+      pad.classList.toggle('over', margin < cluster + GAP);
       place(system, left + GAP, top + GAP);
       place(settings, right - GAP - 2 * small - GAP, top + GAP);
       const clusterY = top + (height - cluster) / 2;
@@ -337,6 +337,8 @@
   if (headless) return;  // a test run has no pad
   document.addEventListener('DOMContentLoaded', () => {
     document.body.append(probe, pad);
+    // New insets (the phone turned, a notch on the other side) lay the page out again.
+    new ResizeObserver(() => { if (shown) dispatchEvent(new Event('resize')); }).observe(probe, { box: 'border-box' });
     // A phone or tablet (a coarse pointer only) starts with the pad showing.
     if (matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches) show(true);
   });

@@ -511,21 +511,27 @@ describe('the page on a phone', () => {
     await fingersUp(page);
     await pause(150);
 
-    // A finger on LEFT slides onto UP.
+    // A finger on LEFT slides up onto UP-LEFT, then across onto UP.
     await fingersDown(page, [{ ...left, id: 3 }]);
     await pause(150);
     for (let step = 1; step <= 4; step++)
-      await fingersMove(page, [{ x: left.x + (up.x - left.x) * step / 4, y: left.y + (up.y - left.y) * step / 4, id: 3 }]);
+      await fingersMove(page, [{ x: left.x, y: left.y + (up.y - left.y) * step / 4, id: 3 }]);
+    await pause(150);
+    for (let step = 1; step <= 4; step++)
+      await fingersMove(page, [{ x: left.x + (up.x - left.x) * step / 4, y: up.y, id: 3 }]);
     await pause(150);
     await fingersUp(page);
     await pause(150);
 
     // The leave button opens the dialog; its Back closes it, its Quit ends the game.
+    await pause(1500);  // the lifted pins back at rest
+    const atRest = await screen(page);
     await tap(page, 'leave');
-    assert.ok(differingPixels(await screen(page), lockScene) > 1000, 'the dialog is drawn over the scene');
+    assert.ok(differingPixels(await screen(page), atRest) > 1000, 'the dialog is drawn over the scene');
     assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'the dialog answers by touch');
     await tap(page, 'back');
-    assert.equal(differingPixels(await waitForPicture(page, lockScene, 3000), lockScene), 0, 'Back closed the dialog');
+    assert.equal(differingPixels(await waitForPicture(page, atRest, 3000), atRest), 0, 'Back closed the dialog');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its buttons');
     await tap(page, 'leave');
     await tap(page, 'quit');
     await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 10000 });
@@ -537,10 +543,13 @@ describe('the page on a phone', () => {
     for (const name of ['START', 'RIGHT', 'UP', 'CROSS'])
       assert.ok(samples.some((b) => b === BUTTON[name]), `${name} alone in a ctrl line`);
     assert.ok(samples.includes(BUTTON.UP | BUTTON.CROSS), 'UP and CROSS held in one sample');
-    // The slide: LEFT's samples run straight into UP's, with no sample of nothing between.
-    const moved = samples.some((b, i) => b === BUTTON.LEFT && i + 1 < samples.length &&
-                                         (samples[i + 1] === BUTTON.UP || samples[i + 1] === (BUTTON.UP | BUTTON.LEFT)));
-    assert.ok(moved, 'the press moved from LEFT to UP without a release');
+    // The slide: LEFT's samples run into UP-LEFT's and on into UP's, with no sample of
+    // nothing between.
+    const changes = samples.filter((b, i) => i === 0 || b !== samples[i - 1]);
+    const slide = [BUTTON.LEFT, BUTTON.UP | BUTTON.LEFT, BUTTON.UP];
+    const moved = changes.some((_, i) => slide.every((b, k) => changes[i + k] === b));
+    assert.ok(moved, 'the press moved from LEFT to UP without a release: ' +
+                     changes.map((b) => b.toString(16)).join(' '));
 
     // The page after the end: play again by touch.
     const again = await page.$eval('#again', (e) => {
@@ -579,7 +588,7 @@ describe('the page on a phone', () => {
     { name: 'portrait', phone: PHONES.portrait, over: false },
     { name: 'landscape', phone: PHONES.landscape, over: false },
     { name: 'small landscape', phone: PHONES['small landscape'], over: true },
-    { name: 'landscape with a notch', phone: PHONES.landscape, over: false,
+    { name: 'landscape with a notch', phone: PHONES.landscape, over: true,
       insets: { top: 0, left: 44, right: 44, bottom: 21 } },
   ];
   for (const c of layouts) {
@@ -692,8 +701,8 @@ describe('the installed page', () => {
   });
 
   test('has no installability errors', async () => {
-    const page = await context.newPage();
-    await page.goto(context.base);
+    const page = await browser.newPage();  // a browser context of its own is private: it installs nothing
+    await page.goto(base);
     const cdp = await page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
