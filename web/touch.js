@@ -198,7 +198,10 @@
     press(e.pointerId, b);
   });
   for (const type of ['pointerup', 'pointercancel']) pad.addEventListener(type, (e) => release(e.pointerId));
-  pad.addEventListener('contextmenu', (e) => e.preventDefault());
+  // No long-press menu while the pad shows (over the picture either).
+  addEventListener('contextmenu', (e) => {
+    if (shown && !e.target.closest('#messages')) e.preventDefault();
+  });
 
   //--------------------------------------------------------------------------------
   // Showing and hiding: a touch anywhere shows the pad, a key of the keyboard or a

@@ -566,18 +566,70 @@ describe('the page on a phone', () => {
     await page.close();
   });
 
-  test('hides the pad when a key is pressed and shows it again on a touch', async () => {
-    const page = await openPhone('', PHONES.portrait);
+  // Each case: how the player turns from the pad to another way of playing.
+  const otherInputs = [
+    { name: 'a key', use: (page) => holdKey(page, 'KeyX') },
+    { name: 'a gamepad', use: async (page) => {
+      await page.evaluate(() => window.testPad.plug(0));
+      await page.evaluate(() => window.testPad.set(0, 1, true));
+      await page.waitForFunction(() => document.getElementById('touchpad').hidden, { timeout: 3000 }).catch(() => {});
+      await page.evaluate(() => window.testPad.set(0, 1, false));
+    } },
+  ];
+  for (const c of otherInputs) {
+    test(`hides the pad when ${c.name} is used and shows it again on a touch`, async () => {
+      const page = await browser.newPage();
+      await page.setViewport(PHONES.portrait);
+      page.cdp = await page.createCDPSession();
+      await page.evaluateOnNewDocument(() => {  // a stand-in pad in the standard layout
+        const pads = [null];
+        Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
+        window.testPad = {
+          plug(index) {
+            pads[index] = { id: 'stand-in pad', index, mapping: 'standard', connected: true, timestamp: 0,
+                            axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            const event = new Event('gamepadconnected');
+            event.gamepad = pads[index];
+            dispatchEvent(event);
+          },
+          set(index, button, pressed) { pads[index].buttons[button] = { pressed, value: pressed ? 1 : 0 }; },
+        };
+      });
+      await page.goto(base);
+      await waitForPicture(page, title());
+      const shown = () => page.$eval('#touchpad', (e) => !e.hidden);
+      assert.equal(await shown(), true, 'the pad at the start');
+      await c.use(page);
+      assert.equal(await shown(), false, `no pad after ${c.name}`);
+      assert.equal(await page.$eval('#bar .keys', (e) => e.offsetParent !== null), true, 'the keys line is back');
+      await fingersDown(page, [{ x: 200, y: 700, id: 1 }]);
+      await fingersUp(page);
+      await pause(100);
+      assert.equal(await shown(), true, 'the pad after a touch');
+      await page.close();
+    });
+  }
+
+  test('vibrates briefly on a press unless switched off, and keeps the choice', async () => {
+    const page = await openPhone('', PHONES.landscape);
+    await page.evaluateOnNewDocument(() => {
+      window.vibrations = [];
+      navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
+    });
+    await page.reload();
     await waitForPicture(page, title());
-    const shown = () => page.$eval('#touchpad', (e) => !e.hidden);
-    assert.equal(await shown(), true, 'the pad at the start');
-    await holdKey(page, 'KeyX');
-    assert.equal(await shown(), false, 'no pad after a key');
-    assert.equal(await page.$eval('#bar .keys', (e) => e.offsetParent !== null), true, 'the keys line is back');
-    await fingersDown(page, [{ x: 200, y: 700, id: 1 }]);
-    await fingersUp(page);
-    await pause(100);
-    assert.equal(await shown(), true, 'the pad after a touch' + page.errors());
+    const vibrations = () => page.evaluate(() => window.vibrations.length);
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 1, 'a press vibrates');
+    await tap(page, 'vibrate');
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 1, 'switched off, presses are still');
+    await page.reload();
+    await waitForPicture(page, title());
+    assert.equal(await page.$eval('#touchpad .vibrate', (e) => e.getAttribute('aria-pressed')), 'false', 'the choice kept');
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 0, 'still off after a reload');
+    await tap(page, 'vibrate');
     await page.close();
   });
 
@@ -605,7 +657,8 @@ describe('the page on a phone', () => {
           .map((b) => {
             const r = b.getBoundingClientRect();
             return { name: b.dataset.name, x: r.x, y: r.y, width: r.width, height: r.height,
-                     opacity: Number(getComputedStyle(b.parentElement).opacity) };
+                     opacity: Number(getComputedStyle(b.parentElement).opacity),
+                     touchAction: getComputedStyle(b).touchAction };
           });
         return { ratio, scale, buttons, over: document.getElementById('touchpad').classList.contains('over'),
                  picture: { x: canvas.x + x / ratio, y: canvas.y + y / ratio, width: 480 * scale / ratio,
@@ -632,6 +685,7 @@ describe('the page on a phone', () => {
       assert.ok(got.buttons.length >= 17, `the pad's buttons (${got.buttons.length})`);
       for (const b of got.buttons) {
         assert.ok(b.width >= 48 && b.height >= 48, `${b.name} is ${b.width} x ${b.height}`);
+        assert.equal(b.touchAction, 'none', `${b.name}: no panning or zoom from a press`);
         assert.ok(inside(b, room), `${b.name} inside the safe area`);
         for (const other of got.buttons)
           if (other !== b) assert.ok(!overlap(b, other), `${b.name} over ${other.name}`);
