@@ -76,7 +76,7 @@
   const start = cluster('menu-right', [MENU[1]]);
   const system = document.createElement('div');
   system.className = 'cluster system-left';
-  button(system, ['leave', 'Leave', ['Escape']]);
+  button(system, ['leave', 'Leave', ['Escape']], 'leave');
   pad.appendChild(system);
   const settings = document.createElement('div');
   settings.className = 'cluster system-right';
@@ -126,7 +126,10 @@
   // Presses: each pointer (finger) holds the button under it.
 
   let vibrate = localStorage.getItem(VIBRATE_SETTING) !== 'off';
-  let dialogOpen = false;  // as far as the page knows: opened by the pad's leave button
+  // Whether the leave dialog is open, as far as the page can tell: Escape (the pad's
+  // leave button or the keyboard's) opens and closes it, Enter answers it. A gamepad's
+  // answers are not seen here, so using one makes the page forget it.
+  let dialogOpen = false;
   const presses = new Map();  // pointerId -> { button, codes, since }
 
   function showVibrate() {
@@ -193,7 +196,8 @@
     const p = presses.get(e.pointerId);
     if (!p) return;
     const b = buttonAt(e.clientX, e.clientY);
-    if (b === p.button || (b && b.dataset.role !== 'key')) return;
+    // Only the game's buttons pass a press on; the others act once, where touched.
+    if (b === p.button || (p.button && p.button.dataset.role !== 'key') || (b && b.dataset.role !== 'key')) return;
     release(e.pointerId);
     press(e.pointerId, b);
   });
@@ -214,10 +218,7 @@
     shown = on;
     pad.hidden = !on;
     document.body.classList.toggle('touch', on);
-    if (!on) {
-      for (const id of [...presses.keys()]) release(id);
-      setDialog(false);
-    }
+    if (!on) for (const id of [...presses.keys()]) release(id);
     dispatchEvent(new Event('resize'));  // page.js lays the page out again
   }
 
@@ -226,8 +227,14 @@
   }, true);
   addEventListener('keydown', (e) => {
     if (!e.isTrusted) return;  // the pad's own keys
-    if (e.code === 'Escape') setDialog(!dialogOpen);
-    else if ((e.code === 'Enter' || e.code === 'NumpadEnter') && dialogOpen) setDialog(false);
+    const enter = e.code === 'Enter' || e.code === 'NumpadEnter';
+    if (e.repeat || e.altKey) {
+      // held, or Alt+Enter (full screen): not an answer
+    } else if (e.code === 'Escape') {
+      setDialog(!dialogOpen);
+    } else if (enter && dialogOpen) {
+      setDialog(false);
+    }
     show(false);
   }, true);
 
@@ -237,7 +244,10 @@
   function watchGamepads() {
     const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter((g) => g && g.connected) : [];
     const used = pads.some((g) => g.buttons.some((b) => b.pressed) || g.axes.some((a) => Math.abs(a) > 0.5));
-    if (used) show(false);
+    if (used) {
+      setDialog(false);
+      show(false);
+    }
     if (!pads.length || !shown) {
       clearInterval(padWatch);
       padWatch = 0;

@@ -470,13 +470,24 @@ async function fingersUp(page, points = []) {
 }
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// One finger on a pad button for a moment.
-async function tap(page, name, ms = 150) {
+// Waits a moment and two animation frames of the page: the game's turn runs in an
+// animation frame, so it has taken what is held now, however slowly the machine goes.
+async function settle(page, ms = 100) {
+  await pause(ms);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// The game reads the controller only between its animations (the pick's travel, the
+// lift, the pin's fall: under a second); a press held this long is read.
+const READ_MS = 1000;
+
+// One finger on a pad button for a moment (long enough for the game to read it).
+async function tap(page, name, ms = 100) {
   const at = await centre(page, name);
   await fingersDown(page, [{ ...at, id: 1 }]);
-  await pause(ms);
+  await settle(page, ms);
   await fingersUp(page);
-  await pause(100);
+  await settle(page);
 }
 
 // The buttons of each ctrl line of a trace, in order.
@@ -498,34 +509,40 @@ describe('the page on a phone', () => {
 
     await tap(page, 'start');
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title' + page.errors());
-    for (const name of ['right', 'up', 'cross']) await tap(page, name);
+    for (const name of ['right', 'up', 'cross']) await tap(page, name, READ_MS);
 
     // One thumb holds UP while the other taps CROSS.
     const up = await centre(page, 'up'), cross = await centre(page, 'cross'), left = await centre(page, 'left');
     await fingersDown(page, [{ ...up, id: 1 }]);
-    await pause(150);
+    await settle(page);
     await fingersDown(page, [{ ...up, id: 1 }, { ...cross, id: 2 }]);
-    await pause(150);
+    await settle(page, READ_MS);
     await fingersUp(page, [{ ...cross, id: 2 }]);
-    await pause(150);
+    await settle(page);
     await fingersUp(page);
-    await pause(150);
+    await settle(page, READ_MS);
 
     // A finger on LEFT slides up onto UP-LEFT, then across onto UP.
     await fingersDown(page, [{ ...left, id: 3 }]);
-    await pause(150);
+    await settle(page, READ_MS);
     for (let step = 1; step <= 4; step++)
       await fingersMove(page, [{ x: left.x, y: left.y + (up.y - left.y) * step / 4, id: 3 }]);
-    await pause(150);
+    await settle(page);
     for (let step = 1; step <= 4; step++)
       await fingersMove(page, [{ x: left.x + (up.x - left.x) * step / 4, y: up.y, id: 3 }]);
-    await pause(150);
+    await settle(page, READ_MS);
     await fingersUp(page);
-    await pause(150);
+    await settle(page, READ_MS);
 
     // The leave button opens the dialog; its Back closes it, its Quit ends the game.
-    await pause(1500);  // the lifted pins back at rest
-    const atRest = await screen(page);
+    // The lifted pins back at rest: the same picture twice, 300 ms apart.
+    let atRest = await screen(page);
+    for (let i = 0; i < 50; i++) {
+      await pause(300);
+      const now = await screen(page);
+      if (differingPixels(now, atRest) === 0) break;
+      atRest = now;
+    }
     await tap(page, 'leave');
     assert.ok(differingPixels(await screen(page), atRest) > 1000, 'the dialog is drawn over the scene');
     assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'the dialog answers by touch');
@@ -539,17 +556,18 @@ describe('the page on a phone', () => {
     assert.equal(exitStatus, 0);
 
     const samples = ctrlSamples(trace);
+    // The buttons as they changed, for the messages.
+    const changes = samples.filter((b, i) => i === 0 || b !== samples[i - 1]);
+    const seen = ' (ctrl changes: ' + changes.map((b) => b.toString(16)).join(' ') + ')';
     assert.ok(samples.length > 100, 'a played game traced' + page.errors());
     for (const name of ['START', 'RIGHT', 'UP', 'CROSS'])
-      assert.ok(samples.some((b) => b === BUTTON[name]), `${name} alone in a ctrl line`);
-    assert.ok(samples.includes(BUTTON.UP | BUTTON.CROSS), 'UP and CROSS held in one sample');
-    // The slide: LEFT's samples run into UP-LEFT's and on into UP's, with no sample of
-    // nothing between.
-    const changes = samples.filter((b, i) => i === 0 || b !== samples[i - 1]);
-    const slide = [BUTTON.LEFT, BUTTON.UP | BUTTON.LEFT, BUTTON.UP];
-    const moved = changes.some((_, i) => slide.every((b, k) => changes[i + k] === b));
-    assert.ok(moved, 'the press moved from LEFT to UP without a release: ' +
-                     changes.map((b) => b.toString(16)).join(' '));
+      assert.ok(samples.some((b) => b === BUTTON[name]), `${name} alone in a ctrl line` + seen);
+    assert.ok(samples.includes(BUTTON.UP | BUTTON.CROSS), 'UP and CROSS held in one sample' + seen);
+    // The slide: LEFT's samples run into UP-LEFT's or UP's (the game may not read while
+    // the finger is on UP-LEFT), with no sample of nothing between.
+    const moved = changes.some((b, i) => b === BUTTON.LEFT &&
+                                         [BUTTON.UP | BUTTON.LEFT, BUTTON.UP].includes(changes[i + 1]));
+    assert.ok(moved, 'the press moved from LEFT to UP without a release' + seen);
 
     // The page after the end: play again by touch.
     const again = await page.$eval('#again', (e) => {
@@ -609,6 +627,22 @@ describe('the page on a phone', () => {
       await page.close();
     });
   }
+
+  test('answers a leave dialog the keyboard opened by touch', async () => {
+    const page = await openPhone('', PHONES.landscape);
+    const titlePicture = title();
+    await waitForPicture(page, titlePicture);
+    await holdKey(page, 'Escape');
+    assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
+    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
+    await fingersUp(page);
+    await pause(100);
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
+    await tap(page, 'back');
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
+    await page.close();
+  });
 
   test('vibrates briefly on a press unless switched off, and keeps the choice', async () => {
     const page = await openPhone('', PHONES.landscape);
