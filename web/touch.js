@@ -5,8 +5,9 @@
 // (the pad in the side margins, half-transparent over the picture's edges where they
 // are too narrow) and portrait (the picture across the top, the pad below it).
 // Presses reach the game as the keyboard's keys do: each button stands for the key
-// codes of web/index.html's keys line, sent to the page as key events, so the
-// back-end's key path (platform/host/browser.cpp) takes them as it takes the keyboard.
+// codes of the keyboard's layout (platform/host/browser_input.cpp), sent to the page
+// as key events, so the back-end's key path (browser.cpp) takes them as it takes the
+// keyboard's.
 // Pointer Events: each finger is a pointer of its own, and a finger that slides onto
 // another button moves the press there. The pad shows when the page is touched and
 // hides when a key or a gamepad is used. page.js asks layout() where the picture goes.
@@ -15,8 +16,8 @@
 (function () {
   const WIDTH = 480, HEIGHT = 272;
   const headless = new URLSearchParams(location.search).has('headless');
-  // A press lasts at least this long, so that the game's next sample of the
-  // controller sees even the shortest tap.
+  // A press lasts at least this long, so that the page's next turn of the game (an
+  // animation frame) takes even the shortest tap.
   const MIN_PRESS_MS = 40;
   const VIBRATE_MS = 12;
   const VIBRATE_SETTING = 'tumblerwerk.vibrate';
@@ -226,7 +227,8 @@
     if (e.pointerType === 'touch') show(true);
   }, true);
   addEventListener('keydown', (e) => {
-    if (!e.isTrusted) return;  // the pad's own keys
+    // Not the pad's own keys, nor a phone's volume buttons (which some browsers report).
+    if (!e.isTrusted || !e.code || e.key.startsWith('AudioVolume')) return;
     const enter = e.code === 'Enter' || e.code === 'NumpadEnter';
     if (e.repeat || e.altKey) {
       // held, or Alt+Enter (full screen): not an answer
