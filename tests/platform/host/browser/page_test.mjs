@@ -745,9 +745,16 @@ describe('the page on a phone', () => {
     await page.close();
   });
 
-  test('enters full screen on the first tap and holds the screen awake until the end', async () => {
+  test('enters full screen on the first tap and holds the screen awake while it shows, until the end', async () => {
     const page = await openPhone('', PHONES.landscape);
     await waitForPicture(page, title());
+    await page.waitForFunction(() => window.twPhone.wakeLockHeld(), { timeout: 5000 });
+    const other = await browser.newPage();  // in front: the game's page is hidden
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden' && !window.twPhone.wakeLockHeld(),
+                               { timeout: 5000, polling: 100 });  // a hidden page has no animation frames
+    await other.close();
+    await page.bringToFront();
     await page.waitForFunction(() => window.twPhone.wakeLockHeld(), { timeout: 5000 });
     await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);
     await fingersUp(page);
