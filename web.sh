@@ -3,7 +3,9 @@
 # tests Debian's chromium and puppeteer-core from npm), builds the C libraries from
 # Debian's source packages (web/libs.sh) and the site into build/web/site/.
 #
-#   ./web.sh           builds, then serves the site on http://127.0.0.1:8000/ (PORT=...)
+#   ./web.sh [serve] [--listen ADDRESS]
+#                      builds, then serves the site on http://127.0.0.1:8000/ (PORT=...);
+#                      --listen 0.0.0.0 serves it to the machine's networks too (a phone)
 #   ./web.sh build     builds only
 #   ./web.sh test      builds, then runs the browser tests in headless Chromium
 #   ./web.sh bench     builds, then measures the site (size, time to the title, a frame)
@@ -58,9 +60,15 @@ case "${1:-serve}" in
     build)
         build
         ;;
-    serve)
+    serve|--listen)
+        [ "${1:-}" = serve ] && shift
+        address=127.0.0.1
+        if [ $# -gt 0 ]; then
+            [ "$1" = --listen ] && [ $# -eq 2 ] || { echo "usage: ./web.sh [serve] [--listen ADDRESS]" >&2; exit 2; }
+            address=$2
+        fi
         build
-        exec node web/serve.mjs "$web/site" "${PORT:-8000}"
+        exec node web/serve.mjs "$web/site" "${PORT:-8000}" "$address"
         ;;
     test)
         start=$SECONDS
@@ -83,7 +91,7 @@ case "${1:-serve}" in
         TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" build/bench/bench/scene_bench
         ;;
     *)
-        echo "usage: ./web.sh [serve|build|test|bench]" >&2
+        echo "usage: ./web.sh [serve [--listen ADDRESS]|build|test|bench]" >&2
         exit 2
         ;;
 esac

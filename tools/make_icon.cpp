@@ -15,8 +15,9 @@ namespace {
 
 using namespace pictures;
 
-// The sizes the desktop's icon theme gets (share/icons/hicolor/NxN/apps).
-constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+// The sizes the desktop's icon theme gets (share/icons/hicolor/NxN/apps); 192 and 512
+// are also the browser edition's, those its web app manifest names.
+constexpr int kSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 
 // Paints the icon into a square image of side n; the shapes are given in units of the
 // side, so every size shows the same picture.

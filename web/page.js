@@ -43,6 +43,7 @@
   // The stage fills the window above the bar (the whole screen in full screen), cut
   // to whole device pixels; the canvas fills the stage.
   function layout() {
+    if (window.twTouch && window.twTouch.layout(stage, bar)) return;  // the pad's layouts (touch.js)
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
     const height = full ? window.innerHeight : window.innerHeight - bar.offsetHeight;
@@ -244,10 +245,10 @@
   window.tumblerwerk = state;
 
   function ended(status) {
-    if (headless) {
-      const fs = Module.FS;
+    const fs = Module.FS;
+    if (headless || params.has('trace'))
       state.trace = fs.analyzePath('/trace.txt').exists ? fs.readFile('/trace.txt', { encoding: 'utf8' }) : '';
-    } else {
+    if (!headless) {
       if (sound.context) sound.context.close().catch(() => {});
       if (document.fullscreenElement) document.exitFullscreen();
       document.body.classList.add('ended');
@@ -290,6 +291,7 @@
     }
     if (params.has('max-frames')) args.push('--max-frames', params.get('max-frames'));
   }
+  if (params.has('trace')) args.push('--trace', '/trace.txt');  // a played game's trace, for tests
 
   window.Module = {
     arguments: args,

@@ -1,19 +1,21 @@
-// A plain static file server for the site on the loopback address, as any static
-// host would serve it (no special headers). Used by web.sh, the browser tests and the
-// bench.
-//   node web/serve.mjs SITE_DIR [PORT]      (PORT 0: any free port; prints the address)
+// A plain static file server for the site, as any static host would serve it (no
+// special headers), on the loopback address unless told another one. Used by web.sh,
+// the browser tests and the bench.
+//   node web/serve.mjs SITE_DIR [PORT [ADDRESS]]   (PORT 0: any free port; prints the address;
+//                                                  ADDRESS 0.0.0.0: every network of the machine)
 import { createServer } from 'node:http';
+import { networkInterfaces } from 'node:os';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.png': 'image/png', '.mp3': 'audio/mpeg', '.wav': 'audio/wav',
-  '.json': 'application/json', '.script': 'text/plain', '.txt': 'text/plain',
+  '.json': 'application/json', '.css': 'text/css', '.script': 'text/plain', '.txt': 'text/plain',
 };
 
-// Starts serving root on 127.0.0.1:port; resolves to the server once it listens.
-export function serve(root, port = 0) {
+// Starts serving root on address:port; resolves to the server once it listens.
+export function serve(root, port = 0, address = '127.0.0.1') {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -34,20 +36,29 @@ export function serve(root, port = 0) {
   });
   return new Promise((done, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => done(server));
+    server.listen(port, address, () => done(server));
   });
 }
 
+// The addresses a browser can open the site at: the one listened on, or for all of
+// the machine's networks each of its IPv4 addresses.
+function addresses(address) {
+  if (address !== '0.0.0.0' && address !== '::') return [address.includes(':') ? `[${address}]` : address];
+  const all = Object.values(networkInterfaces()).flat().filter((i) => i && i.family === 'IPv4');
+  return all.map((i) => i.address);
+}
+
 if (import.meta.url === `file://${process.argv[1]}`) {
-  const [root, port = '8000'] = process.argv.slice(2);
+  const [root, port = '8000', address = '127.0.0.1'] = process.argv.slice(2);
   if (!root) {
-    console.error('usage: node web/serve.mjs SITE_DIR [PORT]');
+    console.error('usage: node web/serve.mjs SITE_DIR [PORT [ADDRESS]]');
     process.exit(2);
   }
-  serve(root, Number(port)).then((server) => {
-    console.log(`Tumblerwerk is served on http://127.0.0.1:${server.address().port}/ (Ctrl+C ends)`);
+  serve(root, Number(port), address).then((server) => {
+    const urls = addresses(address).map((host) => `http://${host}:${server.address().port}/`);
+    console.log(`Tumblerwerk is served on ${urls.join(' ')} (Ctrl+C ends)`);
   }, (error) => {
-    console.error(`web/serve: cannot serve on 127.0.0.1:${port}: ${error.message}`);
+    console.error(`web/serve: cannot serve on ${address}:${port}: ${error.message}`);
     process.exit(1);
   });
 }

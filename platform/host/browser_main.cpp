@@ -1,6 +1,6 @@
 // The page's start-up: the browser edition's main. Reads the options the page passes
-// (web/page.js: --headless, --script FILE, --max-frames N) as the desktop does
-// (options.h), boots the console
+// (web/page.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
+// does (options.h), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
 // the page's main loop drive the processor: on the wall clock one turn per animation
 // frame; headless, the virtual clock as fast as the page can, yielding to the browser

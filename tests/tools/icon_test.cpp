@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 
 std::string IconName(int size) { return "tumblerwerk-" + std::to_string(size) + ".png"; }
 

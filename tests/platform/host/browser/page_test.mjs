@@ -423,3 +423,421 @@ describe('the headless page', () => {
     });
   }
 });
+
+//----------------------------------------------------------------------------------
+// On a phone: Chromium's emulation of one, touched through the DevTools protocol
+// (several touch points at once).
+
+const PHONES = {
+  portrait: { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: false },
+  landscape: { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true },
+  // Margins too narrow for the pad beside the picture: it lies over the picture's edges.
+  'small landscape': { width: 667, height: 375, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
+};
+
+// A page of the site on an emulated phone, with a CDP session for touches.
+async function openPhone(path, phone, context = browser) {
+  const page = await context.newPage();
+  await page.setViewport(phone);
+  page.cdp = await page.createCDPSession();
+  const log = { out: [], err: [] };
+  page.on('console', (m) => (m.type() === 'error' ? log.err : log.out).push(m.text()));
+  page.on('pageerror', (e) => log.err.push('page error: ' + e.message));
+  page.log = log;
+  page.errors = () => (log.err.length ? '\npage errors:\n  ' + log.err.join('\n  ') : '\n(no page errors)');
+  await page.goto((context === browser ? base : context.base) + path);
+  return page;
+}
+
+// The centre of a pad button, in CSS px.
+async function centre(page, name) {
+  return page.$eval(`#touchpad button.${name}`, (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+}
+
+// Fingers (each {x, y, id}): put down (all those on the screen, the new ones among
+// them), moved, and lifted (those named, else all).
+async function fingersDown(page, points) {
+  await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+}
+async function fingersMove(page, points) {
+  await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points });
+}
+async function fingersUp(page, points = []) {
+  await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points });
+}
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits a moment and two animation frames of the page: the game's turn runs in an
+// animation frame, so it has taken what is held now, however slowly the machine goes.
+async function settle(page, ms = 100) {
+  await pause(ms);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// The game reads the controller only between its animations (the pick's travel, the
+// lift, the pin's fall: under a second); a press held this long is read.
+const READ_MS = 1000;
+
+// One finger on a pad button for a moment (long enough for the game to read it).
+async function tap(page, name, ms = 100) {
+  const at = await centre(page, name);
+  await fingersDown(page, [{ ...at, id: 1 }]);
+  await settle(page, ms);
+  await fingersUp(page);
+  await settle(page);
+}
+
+// The buttons of each ctrl line of a trace, in order.
+function ctrlSamples(trace) {
+  return trace.split('\n').filter((l) => l.startsWith('ctrl ')).map((l) => parseInt(l.split(' ')[2], 16));
+}
+
+const BUTTON = { START: 0x0008, UP: 0x0010, RIGHT: 0x0020, LEFT: 0x0080, CROSS: 0x4000 };
+
+describe('the page on a phone', () => {
+  const title = () => nativePicture('title', null, 30);
+  const scene = () => nativePicture('scene', '0 START\n10 -\n', 60);
+
+  test('plays by touch: taps, two fingers, a slide, the leave dialog and playing again', async () => {
+    const page = await openPhone('?trace', PHONES.landscape);
+    const titlePicture = title(), lockScene = scene();
+    await waitForPicture(page, titlePicture);
+    assert.equal(await page.$eval('#touchpad', (e) => !e.hidden), true, 'a phone starts with the pad' + page.errors());
+
+    await tap(page, 'start');
+    assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title' + page.errors());
+    for (const name of ['right', 'up', 'cross']) await tap(page, name, READ_MS);
+
+    // One thumb holds UP while the other taps CROSS.
+    const up = await centre(page, 'up'), cross = await centre(page, 'cross'), left = await centre(page, 'left');
+    await fingersDown(page, [{ ...up, id: 1 }]);
+    await settle(page);
+    await fingersDown(page, [{ ...up, id: 1 }, { ...cross, id: 2 }]);
+    await settle(page, READ_MS);
+    await fingersUp(page, [{ ...cross, id: 2 }]);
+    await settle(page);
+    await fingersUp(page);
+    await settle(page, READ_MS);
+
+    // A finger on LEFT slides up onto UP-LEFT, then across onto UP.
+    await fingersDown(page, [{ ...left, id: 3 }]);
+    await settle(page, READ_MS);
+    for (let step = 1; step <= 4; step++)
+      await fingersMove(page, [{ x: left.x, y: left.y + (up.y - left.y) * step / 4, id: 3 }]);
+    await settle(page);
+    for (let step = 1; step <= 4; step++)
+      await fingersMove(page, [{ x: left.x + (up.x - left.x) * step / 4, y: up.y, id: 3 }]);
+    await settle(page, READ_MS);
+    await fingersUp(page);
+    await settle(page, READ_MS);
+
+    // The leave button opens the dialog; its Back closes it, its Quit ends the game.
+    // The lifted pins back at rest: the same picture twice, 300 ms apart.
+    let atRest = await screen(page);
+    for (let i = 0; i < 50; i++) {
+      await pause(300);
+      const now = await screen(page);
+      if (differingPixels(now, atRest) === 0) break;
+      atRest = now;
+    }
+    await tap(page, 'leave');
+    assert.ok(differingPixels(await screen(page), atRest) > 1000, 'the dialog is drawn over the scene');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'the dialog answers by touch');
+    await tap(page, 'back');
+    assert.equal(differingPixels(await waitForPicture(page, atRest, 3000), atRest), 0, 'Back closed the dialog');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its buttons');
+    await tap(page, 'leave');
+    await tap(page, 'quit');
+    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 10000 });
+    const { exitStatus, trace } = await page.evaluate(() => ({ ...window.tumblerwerk }));
+    assert.equal(exitStatus, 0);
+
+    const samples = ctrlSamples(trace);
+    // The buttons as they changed, for the messages.
+    const changes = samples.filter((b, i) => i === 0 || b !== samples[i - 1]);
+    const seen = ' (ctrl changes: ' + changes.map((b) => b.toString(16)).join(' ') + ')';
+    assert.ok(samples.length > 100, 'a played game traced' + page.errors());
+    for (const name of ['START', 'RIGHT', 'UP', 'CROSS'])
+      assert.ok(samples.some((b) => b === BUTTON[name]), `${name} alone in a ctrl line` + seen);
+    assert.ok(samples.includes(BUTTON.UP | BUTTON.CROSS), 'UP and CROSS held in one sample' + seen);
+    // The slide: LEFT's samples run into UP-LEFT's or UP's (the game may not read while
+    // the finger is on UP-LEFT), with no sample of nothing between.
+    const moved = changes.some((b, i) => b === BUTTON.LEFT &&
+                                         [BUTTON.UP | BUTTON.LEFT, BUTTON.UP].includes(changes[i + 1]));
+    assert.ok(moved, 'the press moved from LEFT to UP without a release' + seen);
+
+    // The page after the end: play again by touch.
+    const again = await page.$eval('#again', (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, width: r.width, height: r.height };
+    });
+    assert.ok(again.width >= 48 && again.height >= 48, `the play-again button is ${again.width} x ${again.height}`);
+    await Promise.all([page.waitForNavigation(), (async () => {
+      await fingersDown(page, [{ x: again.x, y: again.y, id: 1 }]);
+      await pause(80);
+      await fingersUp(page);
+    })()]);
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture), titlePicture), 0, 'a new game' + page.errors());
+    await page.close();
+  });
+
+  // Each case: how the player turns from the pad to another way of playing.
+  const otherInputs = [
+    { name: 'a key', use: (page) => holdKey(page, 'KeyX') },
+    { name: 'a gamepad', use: async (page) => {
+      await page.evaluate(() => window.testPad.plug(0));
+      await page.evaluate(() => window.testPad.set(0, 1, true));
+      await page.waitForFunction(() => document.getElementById('touchpad').hidden, { timeout: 3000 }).catch(() => {});
+      await page.evaluate(() => window.testPad.set(0, 1, false));
+    } },
+  ];
+  for (const c of otherInputs) {
+    test(`hides the pad when ${c.name} is used and shows it again on a touch`, async () => {
+      const page = await browser.newPage();
+      await page.setViewport(PHONES.portrait);
+      page.cdp = await page.createCDPSession();
+      await page.evaluateOnNewDocument(() => {  // a stand-in pad in the standard layout
+        const pads = [null];
+        Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
+        window.testPad = {
+          plug(index) {
+            pads[index] = { id: 'stand-in pad', index, mapping: 'standard', connected: true, timestamp: 0,
+                            axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            const event = new Event('gamepadconnected');
+            event.gamepad = pads[index];
+            dispatchEvent(event);
+          },
+          set(index, button, pressed) { pads[index].buttons[button] = { pressed, value: pressed ? 1 : 0 }; },
+        };
+      });
+      await page.goto(base);
+      await waitForPicture(page, title());
+      const shown = () => page.$eval('#touchpad', (e) => !e.hidden);
+      assert.equal(await shown(), true, 'the pad at the start');
+      await c.use(page);
+      assert.equal(await shown(), false, `no pad after ${c.name}`);
+      assert.equal(await page.$eval('#bar .keys', (e) => e.offsetParent !== null), true, 'the keys line is back');
+      await fingersDown(page, [{ x: 200, y: 700, id: 1 }]);
+      await fingersUp(page);
+      await pause(100);
+      assert.equal(await shown(), true, 'the pad after a touch');
+      await page.close();
+    });
+  }
+
+  test('answers a leave dialog the keyboard opened by touch', async () => {
+    const page = await openPhone('', PHONES.landscape);
+    const titlePicture = title();
+    await waitForPicture(page, titlePicture);
+    await holdKey(page, 'Escape');
+    assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
+    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
+    await fingersUp(page);
+    await pause(100);
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
+    await tap(page, 'back');
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
+    await page.close();
+  });
+
+  test('vibrates briefly on a press unless switched off, and keeps the choice', async () => {
+    const page = await openPhone('', PHONES.landscape);
+    await page.evaluateOnNewDocument(() => {
+      window.vibrations = [];
+      navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
+    });
+    await page.reload();
+    await waitForPicture(page, title());
+    const vibrations = () => page.evaluate(() => window.vibrations.length);
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 1, 'a press vibrates');
+    await tap(page, 'vibrate');
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 1, 'switched off, presses are still');
+    await page.reload();
+    await waitForPicture(page, title());
+    assert.equal(await page.$eval('#touchpad .vibrate', (e) => e.getAttribute('aria-pressed')), 'false', 'the choice kept');
+    await tap(page, 'cross');
+    assert.equal(await vibrations(), 0, 'still off after a reload');
+    await tap(page, 'vibrate');
+    await page.close();
+  });
+
+  // Each layout: the picture whole, at the largest whole-number scale its room allows,
+  // every button at least 48 CSS px, inside the screen and its safe area, none over
+  // another; over the picture only half-transparent, where the margins are too narrow.
+  const layouts = [
+    { name: 'portrait', phone: PHONES.portrait, over: false },
+    { name: 'landscape', phone: PHONES.landscape, over: false },
+    { name: 'small landscape', phone: PHONES['small landscape'], over: true },
+    { name: 'landscape with a notch', phone: PHONES.landscape, over: true,
+      insets: { top: 0, left: 44, right: 44, bottom: 21 } },
+  ];
+  for (const c of layouts) {
+    test(`lays out the picture and the pad: ${c.name}`, async () => {
+      const page = await openPhone('', c.phone);
+      if (c.insets) await page.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: c.insets });
+      const want = title();
+      await waitForPicture(page, want);
+      await pause(300);
+      const got = await page.evaluate(() => {
+        const ratio = devicePixelRatio, canvas = document.getElementById('screen').getBoundingClientRect();
+        const { x, y, scale } = window.tumblerwerk.placement;
+        const buttons = [...document.querySelectorAll('#touchpad button')].filter((b) => b.offsetParent !== null)
+          .map((b) => {
+            const r = b.getBoundingClientRect();
+            return { name: b.dataset.name, x: r.x, y: r.y, width: r.width, height: r.height,
+                     opacity: Number(getComputedStyle(b.parentElement).opacity),
+                     touchAction: getComputedStyle(b).touchAction };
+          });
+        return { ratio, scale, buttons, over: document.getElementById('touchpad').classList.contains('over'),
+                 picture: { x: canvas.x + x / ratio, y: canvas.y + y / ratio, width: 480 * scale / ratio,
+                            height: 272 * scale / ratio },
+                 safe: ['top', 'right', 'bottom', 'left'].map((side) =>
+                   parseFloat(getComputedStyle(document.getElementById('safe-area'))['padding-' + side])),
+                 bar: document.getElementById('bar').offsetHeight, width: innerWidth, height: innerHeight };
+      });
+      const shot = Buffer.from(await page.screenshot());
+      writeFileSync(join(process.env.TW_SCREENSHOTS || work, `touch-${c.name.replace(/ /g, '-')}.png`), shot);
+      const [top, right, bottom, left] = got.safe;
+      if (c.insets) assert.deepEqual(got.safe, [c.insets.top, c.insets.right, c.insets.bottom, c.insets.left]);
+      const room = { x: left, y: top, width: got.width - left - right, height: got.height - top - Math.max(bottom, got.bar) };
+      const inside = (r, box) => r.x >= box.x - 0.5 && r.y >= box.y - 0.5 &&
+                                 r.x + r.width <= box.x + box.width + 0.5 && r.y + r.height <= box.y + box.height + 0.5;
+      const overlap = (a, b) => a.x < b.x + b.width - 0.5 && b.x < a.x + a.width - 0.5 &&
+                                a.y < b.y + b.height - 0.5 && b.y < a.y + a.height - 0.5;
+
+      assert.equal(differingPixels(await screen(page), want), 0, 'the title, whole' + page.errors());
+      assert.ok(inside(got.picture, room), `the picture ${JSON.stringify(got.picture)} inside ${JSON.stringify(room)}`);
+      const next = got.scale + 1;
+      assert.ok(next * 480 > room.width * got.ratio + 1 || (c.phone.isLandscape && next * 272 > room.height * got.ratio + 1),
+                `scale ${got.scale} is the largest that fits`);
+      assert.ok(got.buttons.length >= 17, `the pad's buttons (${got.buttons.length})`);
+      for (const b of got.buttons) {
+        assert.ok(b.width >= 48 && b.height >= 48, `${b.name} is ${b.width} x ${b.height}`);
+        assert.equal(b.touchAction, 'none', `${b.name}: no panning or zoom from a press`);
+        assert.ok(inside(b, room), `${b.name} inside the safe area`);
+        for (const other of got.buttons)
+          if (other !== b) assert.ok(!overlap(b, other), `${b.name} over ${other.name}`);
+        if (overlap(b, got.picture)) assert.ok(got.over && b.opacity <= 0.5, `${b.name} over the picture`);
+        if (!c.phone.isLandscape) assert.ok(b.y >= got.picture.y + got.picture.height, `${b.name} below the picture`);
+      }
+      assert.equal(got.over, c.over, 'the pad over the picture');
+      await page.close();
+    });
+  }
+
+  test('names the keys of the player\'s layout in the keys line', async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 700 });
+    // A German layout: the key in Z's place is labelled Y.
+    await page.evaluateOnNewDocument(() => {
+      const layout = new Map([['KeyZ', 'y'], ['KeyX', 'x'], ['KeyA', 'a'], ['KeyS', 's']]);
+      Object.defineProperty(navigator, 'keyboard', { value: { getLayoutMap: async () => layout } });
+    });
+    await page.goto(base);
+    await page.waitForFunction(() => document.querySelector('[data-code="KeyZ"]').textContent === 'Y', { timeout: 5000 });
+    assert.match(await page.$eval('#bar .keys', (e) => e.textContent.replace(/\s+/g, ' ')), /Y: cross · X: circle · A: square · S: triangle/);
+    await page.close();
+  });
+
+  test('enters full screen on the first tap and holds the screen awake while it shows, until the end', async () => {
+    const page = await openPhone('', PHONES.landscape);
+    await waitForPicture(page, title());
+    await page.waitForFunction(() => window.twPhone.wakeLockHeld(), { timeout: 5000 });
+    const other = await browser.newPage();  // in front: the game's page is hidden
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden' && !window.twPhone.wakeLockHeld(),
+                               { timeout: 5000, polling: 100 });  // a hidden page has no animation frames
+    await other.close();
+    await page.bringToFront();
+    await page.waitForFunction(() => window.twPhone.wakeLockHeld(), { timeout: 5000 });
+    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);
+    await fingersUp(page);
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 5000 });
+    await tap(page, 'leave');
+    await tap(page, 'quit');
+    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 10000 });
+    await page.waitForFunction(() => !window.twPhone.wakeLockHeld(), { timeout: 5000 });
+    await page.close();
+  });
+});
+
+describe('the installed page', () => {
+  const title = () => nativePicture('title', null, 30);
+  const scene = () => nativePicture('scene', '0 START\n10 -\n', 60);
+  // The site copied and served on a server of its own, in a browser context of its
+  // own, so that its service worker and caches are this test's alone.
+  let siteDir, siteServer, context;
+  const listen = async (port = 0) => {
+    siteServer = await serve(siteDir, port);
+    return siteServer.address().port;
+  };
+  const stop = () => new Promise((done) => {
+    siteServer.closeAllConnections();
+    siteServer.close(done);
+  });
+  const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('tumblerwerk-')));
+  const cacheOfWorker = () => readFileSync(join(siteDir, 'sw.js'), 'utf8').match(/'(tumblerwerk-[0-9a-f]+)'/)[1];
+
+  before(async () => {
+    siteDir = join(work, 'installed');
+    cpSync(SITE, siteDir, { recursive: true });
+    context = await browser.createBrowserContext();
+    context.base = `http://127.0.0.1:${await listen()}/`;
+  });
+  after(async () => {
+    if (context) await context.close();
+    if (siteServer) await stop();
+  });
+
+  test('has no installability errors', async () => {
+    const page = await browser.newPage();  // a browser context of its own is private: it installs nothing
+    await page.goto(base);
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    await page.close();
+  });
+
+  test('plays offline after a first visit, and a new build replaces the old cache', async () => {
+    const titlePicture = title(), lockScene = scene();
+    let page = await context.newPage();
+    await page.goto(context.base);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+    const first = cacheOfWorker();
+    assert.deepEqual(await cacheNames(page), [first]);
+
+    // No network: the server is gone.
+    const port = siteServer.address().port;
+    await stop();
+    await page.reload();
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture), titlePicture), 0, 'the title offline');
+    await holdKey(page, 'Enter');
+    assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'plays offline');
+
+    // A new build: a changed page, the worker written again for the new content.
+    writeFileSync(join(siteDir, 'page.js'), readFileSync(join(siteDir, 'page.js'), 'utf8') + '\nwindow.twBuild = 2;\n');
+    const rewrite = spawnSync('cmake', [`-DSITE=${siteDir}`, `-DTEMPLATE=${join(ROOT, 'web/sw.js.in')}`,
+                                        '-P', join(ROOT, 'web/site_worker.cmake')], { encoding: 'utf8' });
+    assert.equal(rewrite.status, 0, rewrite.stderr);
+    const second = cacheOfWorker();
+    assert.notEqual(second, first, 'a new cache name for new content');
+    await listen(port);
+    await page.reload();  // finds the new build, which takes over once this page has all its files
+    await page.waitForFunction(async (name) => (await caches.keys()).includes(name) &&
+                                              !(await caches.keys()).some((n) => n.startsWith('tumblerwerk-') && n !== name),
+                               { timeout: 20000, polling: 200 }, second);
+    assert.equal(await page.evaluate(() => window.twBuild), undefined, 'this visit keeps the old build');
+    await page.reload();
+    assert.equal(await page.evaluate(() => window.twBuild), 2, 'the next visit plays the new build');
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture), titlePicture), 0, 'the title');
+    await page.close();
+  });
+});
