@@ -38,7 +38,7 @@ constexpr int kAudioRate = 44100;
 constexpr int kPeriodPairs = 1024;  // what the hardware mixes at each period
 
 //----------------------------------------------------------------------------------
-// Options of the command line (see startup.cpp for their parsing).
+// Options of the command line (see options.h for their parsing).
 
 // One line of a controller script: from vertical blank `frame` on, these buttons are
 // held (PSP_CTRL_* bits; PSP_CTRL_HOME: leave through the HOME menu, confirmed).

@@ -1,7 +1,8 @@
-// The browser back-end (see browser.h). The page's script (web/page.js) owns the
-// canvas, Web Audio and the page around the game; this side keeps the picture and
-// what is held, answers the keys and gamepads through emscripten's HTML5 events, and
-// draws the leave dialog over the picture, as the window does.
+// The browser back-end (see browser.h): the page's plumbing. The page's script
+// (web/page.js) owns the canvas, Web Audio and the page around the game; this side
+// hands it the picture when it changed and the sound, and feeds the keys and gamepads
+// from emscripten's HTML5 events to the player's shell (shell.h), which the window
+// shares: the leave dialog, what the game sees of the buttons held.
 #include "host/browser.h"
 
 #include <emscripten.h>

@@ -1,6 +1,8 @@
-// The window back-end: the console's screen in a desktop window, its controller on the
-// keyboard and game controllers, its sound on the sound device, and the leave dialog.
-// Rests on SDL2; the console's wall clock paces the game, never the monitor.
+// The window back-end: the SDL plumbing that puts the console's screen in a desktop
+// window, its controller on the keyboard and game controllers and its sound on the
+// sound device; what the player meets around the game (the leave dialog, the key help,
+// the pause) is the shell's (shell.h), which the page shares. Rests on SDL2; the
+// console's wall clock paces the game, never the monitor.
 #include <SDL.h>
 
 #include <algorithm>
