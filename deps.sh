@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian packages each use of Tumblerwerk needs, and tw_install_deps, which installs
 # the missing ones (apt-get, as root or through sudo). play.sh and test.sh source it;
 # run it to install for one use:

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser edition. Installs what is missing (emscripten from Debian, and for the
 # tests Debian's chromium and puppeteer-core from npm), builds the C libraries from
 # Debian's source packages (web/libs.sh) and the site into build/web/site/.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Tries the game where nothing is installed: on a brand-new Debian 12 root made by
 # ../shared/tools/fresh-debian.sh (which clones the committed HEAD: commit first).
 #   .ci/fresh_root.sh play       ./play.sh --headless --max-frames 60 draws the title

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tumblerwerk, the game: start-up, the exit callback, the title screen, the lock scene
 // and the rules of lock picking, with the music and the pick sound. Runs on the main
 // thread "user_main"; rests on the graphics module, the music player, the sound

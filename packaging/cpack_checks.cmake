@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Read by cpack before it packs: the .deb's dependencies come from dpkg-shlibdeps (and
 # CPack's use of file), so a machine without them would make a package that depends on
 # nothing. Stop with one line instead.

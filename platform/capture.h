@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's outputs: the trace (--trace), every frame shown (--frames), the mixed
 // audio (--audio-out) and the window's screenshots. Every file is whole or reported:
 // pictures are written under a scratch name and renamed once whole, the WAV's header

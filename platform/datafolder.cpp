@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the game's data folder: beside the executable first, then the installed data
 // folder relative to it, so an installed tree can be moved as a whole.
 #include "datafolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's data folder: where its asset files are, which the start-up makes the
 // working directory. In the build tree the assets lie beside the executable; installed,
 // the executable is in bin/ and the assets in share/tumblerwerk/ beside it.

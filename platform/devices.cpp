@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What happens to the devices around a console run and at each event of the clock,
 // in one place (see devices.h). The order within each is part of the console's
 // behaviour: the trace and the tests depend on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's devices as the clock sees them: what boot, halt, each vertical blank
 // and each audio period do, said once in devices.cpp, and the few hooks each device
 // gives that hub. The kernel's clock calls the hub with the kernel lock held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The process's main: the console's start-up. Reads the options, makes the game's data
 // folder (datafolder.h) the working directory, opens the outputs and the chosen
 // back-end and runs the game's main on the console thread "user_main" with the

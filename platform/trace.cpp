@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The trace's lines: the console's events, one a line, each beginning with the event's
 // name and the vertical-blank count at that moment (the capture writes them out). Also
 // the one-line error reports.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the C libraries of the browser edition (zlib, libpng, libmad, MikMod) as
 # static WebAssembly libraries from Debian's source packages: downloads them with a
 # private apt configuration (the system's own package source, as deb-src), checks every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end (see browser.h). The page's script (web/page.js) owns the
 // canvas, Web Audio and the page around the game; this side keeps the picture and
 // what is held, answers the keys and gamepads through emscripten's HTML5 events, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's start-up: the browser edition's main. Reads the few options the page
 // passes (web/page.js: --headless, --script FILE, --max-frames N), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless back-end: no window and no sound device. The controller follows a
 // script, the clock is virtual unless --realtime asks for the wall clock, and the
 // core's capture writes frames and audio when asked. The template for any new port.

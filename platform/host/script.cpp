@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing of controller scripts for the headless back-end.
 #include "script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Controller scripts of the headless back-end: each line "FRAME BUTTON..." holds those
 // buttons from vertical blank FRAME on, until the next line.
 #pragma once

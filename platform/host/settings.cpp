@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading and writing the settings file; the file is written under a scratch name and
 // renamed once whole (capture.h), so a crash never leaves half a file.
 #include "settings.h"

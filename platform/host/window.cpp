@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end: the console's screen in a desktop window, its controller on the
 // keyboard and game controllers, its sound on the sound device, and the leave dialog.
 // Rests on SDL2; the console's wall clock paces the game, never the monitor.

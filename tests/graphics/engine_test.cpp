@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine on its own: the pixel pipeline's blend and tests, the fast
 // sprite path (with each blending code) and the engine's drawing of a blit's strips
 // against the per-fragment reference, and the display list's bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's data folder: beside the executable first, then the installed folder
 // relative to it; a folder that only holds a directory of a data file's name, or no
 // data file at all, does not count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end's pieces that need no display. The left stick: a light touch or
 // a resting stick's drift moves nothing, a clear push is the D-pad direction, a
 // diagonal push gives two directions. The settings file's text, key bindings and the
