@@ -54,6 +54,6 @@ tw_install_packages() {
 # Run as a program: install for the uses named.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '5,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '6,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
     tw_install_deps "$@"
 fi

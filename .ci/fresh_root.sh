@@ -128,7 +128,7 @@ inside-deb)  # in the root, beside the package
     echo "fresh root: the package installed, validated, ran and left no file ($(wc -l </tmp/files) paths checked)"
     ;;
 *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '3,11p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac
