@@ -14,7 +14,8 @@
 #include "lock_scene.h"
 #include "mp3player.h"
 
-PSP_MODULE_INFO("Tumblerwerk", 0, 1, 1);
+// The version is the project's, from the build (CMake's project()).
+PSP_MODULE_INFO("Tumblerwerk", 0, TW_VERSION_MAJOR, TW_VERSION_MINOR);
 
 namespace {
 
