@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian packages each use of Tumblerwerk needs, and tw_install_deps, which installs
 # the missing ones (apt-get, as root or through sudo). play.sh and test.sh source it;
 # run it to install for one use:
@@ -7,21 +8,26 @@
 #   ./deps.sh package   the game and building its .deb (the "package" target)
 #   ./deps.sh bench     the game and the benchmarks (the "bench" preset)
 #   ./deps.sh fuzz      the game and the libFuzzer targets (the "fuzz" preset)
+#   ./deps.sh release   the package and its checks: lintian, mandoc, diffoscope
 # Every use but "game" also gets the game's packages.
 
 tw_packages() {
     case $1 in
         game) echo cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev libmikmod-dev libsdl2-dev libx11-dev ;;
         # GoogleTest; a virtual X server, xdotool and ImageMagick's import for the window
-        # tests; mpg123 as the tune's reference decoder; python3 for the soak's checks.
-        test) echo libgtest-dev xvfb xauth xdotool imagemagick mpg123 python3 ;;
+        # tests; mpg123 as the tune's reference decoder; python3 for the soak's checks;
+        # mandoc for the manual page's lint.
+        test) echo libgtest-dev xvfb xauth xdotool imagemagick mpg123 python3 mandoc ;;
         # CPack's .deb finds the package's dependencies with dpkg-shlibdeps and file.
         package) echo dpkg-dev file ;;
         # Google Benchmark and pixman, callgrind for the instruction counts, lame for the
         # second tune.
         bench) echo libbenchmark-dev libpixman-1-dev valgrind lame ;;
         fuzz) echo clang libclang-rt-14-dev ;;
-        *) echo "deps.sh: unknown use '$1' (game, test, package, bench or fuzz)" >&2; return 2 ;;
+        # The .deb, Debian's checker of it, the manual page's lint and diffoscope, which
+        # shows where two builds differ (packaging/reproducible.sh).
+        release) echo dpkg-dev file lintian mandoc diffoscope-minimal git ;;
+        *) echo "deps.sh: unknown use '$1' (game, test, package, bench, fuzz or release)" >&2; return 2 ;;
     esac
 }
 
@@ -53,6 +59,6 @@ tw_install_packages() {
 # Run as a program: install for the uses named.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '5,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '6,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
     tw_install_deps "$@"
 fi

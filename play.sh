@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what the game needs (./deps.sh game), builds the game alone (the "play"
 # preset: no tests, tools or benchmarks) and starts it in a window.
 # Arguments go to the game (for example --scale 2, or --headless --max-frames 600).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, then builds and runs every test three ways: release,
 # AddressSanitizer + UndefinedBehaviorSanitizer (with leak detection), ThreadSanitizer.
 # A failing test or a sanitizer report fails the run. TW_PRESETS="release" limits it.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser edition. Installs what is missing (emscripten from Debian, and for the
 # tests Debian's chromium and puppeteer-core from npm), builds the C libraries from
 # Debian's source packages (web/libs.sh) and the site into build/web/site/.
@@ -77,7 +78,7 @@ case "${1:-serve}" in
         native_game
         echo "=== browser tests ==="
         TW_NODE_MODULES="$web/node/node_modules" TW_SITE="$web/site" TW_GAME="$root/build/release/tumblerwerk" \
-            node --test tests/platform/host/browser/page_test.mjs
+            node --test tests/platform/host/browser/page_test.mjs tests/platform/host/browser/about_test.mjs
         echo "web: built and tested in $((SECONDS - start)) s"
         ;;
     bench)

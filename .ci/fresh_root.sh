@@ -1,17 +1,19 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Tries the game where nothing is installed: on a brand-new Debian 12 root made by
 # ../shared/tools/fresh-debian.sh (which clones the committed HEAD: commit first).
 #   .ci/fresh_root.sh play       ./play.sh --headless --max-frames 60 draws the title
 #   .ci/fresh_root.sh test       TW_PRESETS=release ./test.sh passes
 #   .ci/fresh_root.sh deb FILE   the .deb installs with its dependencies, passes
 #                                desktop-file-validate and appstreamcli validate, runs
-#                                from PATH as an ordinary user, and leaves no file when
-#                                removed
+#                                from an ordinary user's PATH (/usr/games), has its
+#                                manual page, and leaves no file when removed
 # Exit status 0 when the check passed; its failure is named on the last line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "fresh root: FAILED: $*" >&2; exit 1; }
+tumblerwerk_version() { /usr/games/tumblerwerk --version; }
 
 # The game's output of a headless run (exit status, standard error, trace) shows the
 # title: nothing failed to load, and a frame covering the whole screen was shown.
@@ -82,18 +84,26 @@ inside-deb)  # in the root, beside the package
     grep -o "^Setting up [^ ]*" /tmp/install.log | sed 's/^/  /' | head -5
     echo "  ... $(grep -c '^Setting up' /tmp/install.log) packages set up"
     dpkg-query -L tumblerwerk >/tmp/files
-    [ "$(command -v tumblerwerk)" = /usr/bin/tumblerwerk ] || fail "tumblerwerk is not on PATH"
 
     command -v useradd >/dev/null || apt-get install -y -q passwd >/dev/null
-    useradd --create-home player
-    data=/usr/share/tumblerwerk
+    useradd --create-home --shell /bin/sh player
+    # A game is in /usr/games, on the PATH of an ordinary user's login shell.
+    found=$(runuser -l player -c 'command -v tumblerwerk') || true
+    [ "$found" = /usr/games/tumblerwerk ] || fail "tumblerwerk is not on a user's PATH as /usr/games/tumblerwerk (found: '$found')"
+    data=/usr/share/games/tumblerwerk
+    [ "$(tumblerwerk_version)" = "Tumblerwerk $(dpkg-query -W -f='${Version}' tumblerwerk)" ] ||
+        fail "tumblerwerk --version says '$(tumblerwerk_version)', the package is $(dpkg-query -W -f='${Version}' tumblerwerk)"
+    grep -qx /usr/share/man/man6/tumblerwerk.6.gz /tmp/files || fail "no manual page in the package"
+    for doc in copyright changelog.gz; do
+        grep -qx "/usr/share/doc/tumblerwerk/$doc" /tmp/files || fail "no /usr/share/doc/tumblerwerk/$doc in the package"
+    done
     before=$(ls -la --time-style=full-iso "$data")
     # In a folder of the user's and in one the user cannot write to.
     for folder in /tmp /; do
         echo "fresh root: tumblerwerk --headless --max-frames 60 --trace /tmp/t, as an ordinary user in $folder"
         rm -f /tmp/t
         status=0
-        runuser -u player -- sh -c "cd $folder && tumblerwerk --headless --max-frames 60 --trace /tmp/t" \
+        runuser -l player -c "cd $folder && tumblerwerk --headless --max-frames 60 --trace /tmp/t" \
             2>/tmp/run.err || status=$?
         title_shown "$status" /tmp/run.err /tmp/t
         [ "$(stat -c %U /tmp/t)" = player ] || fail "the trace is not the user's"
@@ -127,7 +137,7 @@ inside-deb)  # in the root, beside the package
     echo "fresh root: the package installed, validated, ran and left no file ($(wc -l </tmp/files) paths checked)"
     ;;
 *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '3,11p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

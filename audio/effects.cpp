@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound effects: WAV samples loaded and mixed by MikMod 3.3, whose output driver
 // (mikmod_driver.cpp) feeds audio channel 0. All calls come from the main thread;
 // the mix runs in channel 0's callback, ordered against them by the one-processor kernel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound effects: short mono WAV samples loaded and mixed by MikMod, whose output
 // fills audio channel 0. Rests on MikMod 3.3 and the audio channel library.
 #pragma once

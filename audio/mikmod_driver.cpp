@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MikMod's output driver onto the audio channel library. Starting the driver starts
 // the library and takes channel 0, whose callback pulls each block from MikMod's
 // software mixer. Rests on MikMod 3.3's VC_* mixer and pspaudiolib.h.

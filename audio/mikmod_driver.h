@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MikMod's output driver onto the audio channel library: MikMod's software mixer
 // fills channel 0. Rests on MikMod 3.3 (its VC_* software mixer) and pspaudiolib.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player: the whole tune in memory, decoded on demand in the callback of
 // its audio channel, with a carry-over of the pairs that did not fit the last block.
 // Rests on libmad and on the console's audio channel library, files and display.

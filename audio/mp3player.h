@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player: one MP3 tune held whole in memory, decoded with libmad block by
 // block inside the callback of one audio channel, and started again when it runs out.
 // Rests on libmad and on the console's audio channel library, files and display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player's insides, for its tests only: a read-only view of the module
 // state, the sample conversion, a reset to the state at program start and the mark of
 // an unrecoverable error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What one sound file may hold, for the music player and the sound effects alike.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the audio channel library (pspaudiolib.h) in the audio benchmarks:
 // linked ahead of the platform library, it replaces the channel threads with a table
 // of callbacks that the benchmark calls itself. Rests on pspaudiolib.h only.

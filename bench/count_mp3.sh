@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Counts the music's instructions under callgrind: the player's channel callback and
 # a bare libmad loop over the same tune, for each tune, and prints player / libmad.
 # Usage: bench/count_mp3.sh [BUILD_DIR]   (default build/bench, the "bench" preset)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs a command and reports the processor time its process used over a window of
 # wall time, as a share of one core, from /proc/PID/stat (utime + stime, children
 # not counted). The first SKIP seconds (start-up) are left out.

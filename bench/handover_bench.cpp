@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A hand-over of the console's processor: a switch between two fibers on one host
 // thread (what the kernel does now), against its peer, two host threads handing a
 // token back and forth through a semaphore each (what a kernel with one host thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The effects mixer's channel-0 callback (MikMod's software mixer behind our output
 // driver) with 32 voices sounding, one block of 1024 stereo pairs per iteration,
 // against a plain mixing loop doing the same work. Rests on the effects module,

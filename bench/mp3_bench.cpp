@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player's channel callback against a bare libmad loop, both over the same
 // tune held in memory; one iteration is one pass of the tune's worth of audio.
 // Rests on the music player, libmad, a headless console and Google Benchmark.

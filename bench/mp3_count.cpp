@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Counts the instructions of the music's decoding under callgrind: "player" fills
 // blocks through the game's channel callback until the tune is used up, "libmad"
 // decodes the same file with a bare loop. The frames of the player's first block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two sides of the music benchmarks: the player's callback and a bare libmad loop.
 // Rests on the music player, libmad and the audio channel stand-in.
 #include "mp3_work.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two sides of the music benchmarks: the game's player filling blocks through its
 // channel callback, and a bare libmad loop decoding the same tune held in memory.
 // Rests on the music player (mp3player.h), libmad and the audio channel stand-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmarks' reporter: Google Benchmark's console output, then for each pair
 // (our code, its peer) the ratio of their median CPU times over the repetitions.
 // Rests on Google Benchmark 1.7.

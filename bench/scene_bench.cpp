@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lock scene through our graphics module and engine (eight blitAlphaImageToScreen
 // calls into the draw buffer, batches and syncs included) against pixman's OVER on
 // the same pictures, premultiplied once beforehand; and each layer on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lock scene as the game draws it, for the scene benchmarks (scene_bench.cpp on
 // the desktop, scene_web.cpp in the page): its four pictures and eight layers, at the
 // places of game/lock_scene.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lock scene in the page: the same eight blitAlphaImageToScreen calls as
 // scene_bench.cpp's Scene/assets/portable (batches, list encoding and sceGuSync
 // included), on a headless console, built with emscripten. Without Google Benchmark

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Start-up time: from process start to the vertical blank that first shows the
 # title, headless on the wall clock. A traced run finds that blank (the one after the
 # title's flip); timed runs then end there with --max-frames (their exit included).

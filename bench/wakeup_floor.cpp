@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What waking costs on this host, for reading the idle figures of the running game:
 // a clock thread sleeps until the next tick, RATE times a second, and hands over to a
 // second thread that hands straight back (two semaphores), so each tick is one timed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser edition's figures (bench/README.md): the whole site's size, the time
 // from navigation to the title on 127.0.0.1 in headless Chromium, and one lock-scene
 // frame in the page (bench/scene_web.cpp) against the desktop engine's portable path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-memory files for the fuzz targets: a memfd per purpose, made on first use and
 // rewritten for every input, so that a crashing run leaves nothing on disk.
 // Rests on Linux's memfd_create and /proc/self/fd.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fuzz targets share: the libFuzzer entry point they each define, and
 // in-memory files through which an input reaches a loader that opens a file by name.
 // Rests on Linux's memfd_create and /proc/self/fd.

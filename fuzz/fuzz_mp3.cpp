@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the music player: arbitrary bytes as the tune, played through the
 // channel callback for 48 blocks of 1024 pairs (past the end of a short tune, so its
 // loop restarts too), as the channel thread would. The carry-over must stay within

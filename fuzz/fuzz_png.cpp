@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the PNG loader: loadImage on arbitrary bytes; a picture that loads
 // is written with saveImage (alpha kept) and loaded again, and must come back pixel
 // for pixel. Rests on the graphics module (libpng) and fuzz_input.h.

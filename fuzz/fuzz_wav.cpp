@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the sound effects: arbitrary bytes loaded with WAV_Load and played,
 // with a few blocks mixed into audio channel 0, on a headless console booted for
 // each input (the effects start the audio channel library's threads). Rests on the

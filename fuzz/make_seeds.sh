@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the synthesised seeds of the fuzz corpora (the files named below in
 # corpus/fuzz_png/ and corpus/fuzz_wav/); the other seeds are copies (see README.md).
 # Run once by hand when a seed must change; needs python3 only.

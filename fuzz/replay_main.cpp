@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays fuzz inputs without libFuzzer: every regular file in the folders (or the
 // files) named on the command line goes once through the target's
 // LLVMFuzzerTestOneInput, in name order. CTest runs it on each target's corpus in

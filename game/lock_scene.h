@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the lock scene's pictures lie on the 480 x 272 screen, in pixels: the one home
 // of these numbers for the game, the picture generators (tools/) and the tests. The
 // rules that move the pins and the pick (steps, thresholds, targets) stay in the game.

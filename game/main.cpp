@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tumblerwerk, the game: start-up, the exit callback, the title screen, the lock scene
 // and the rules of lock picking, with the music and the pick sound. Runs on the main
 // thread "user_main"; rests on the graphics module, the music player, the sound
@@ -13,7 +14,8 @@
 #include "lock_scene.h"
 #include "mp3player.h"
 
-PSP_MODULE_INFO("Tumblerwerk", 0, 1, 1);
+// The version is the project's, from the build (CMake's project()).
+PSP_MODULE_INFO("Tumblerwerk", 0, TW_VERSION_MAJOR, TW_VERSION_MINOR);
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Software drawing: rectangle copies and fills, single pixels, straight lines and 8 x 8
 // text, on a picture or on the screen's draw buffer, written pixel by pixel by the
 // processor. Rests on the Image layout, the frame buffers and the platform's font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures in memory and the screen: Image creation and release, the engine's set-up,
 // the two frame buffers and the blits that draw pictures through the engine.
 // Rests on the GU library, the display and the kernel's cache call.

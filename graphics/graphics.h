@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics module: pictures in memory (Image) loaded from and written to PNG
 // files, the two-buffer 480 x 272 screen drawn through the graphics engine, and
 // software drawing with the platform's 8 x 8 font. Rests on the GU library and libpng.

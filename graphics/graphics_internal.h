@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the graphics module's source files share and its tests reach: helpers that
 // are not part of the module's public interface.
 #pragma once

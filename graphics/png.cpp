@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG files: loading a picture of at most 512 x 512 into an Image as 8-bit RGBA, and
 // writing rows of Color pixels as an 8-bit RGB or RGBA file. Rests on libpng 1.6.
 // libpng reports errors by longjmp back to the setjmp of the calling function, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio hardware: eight channels, reserved and released by the program; each
 // plays one block while it holds at most one more queued. A blocking output queues its
 // block and waits while the channel still holds it, that is until the hardware takes it

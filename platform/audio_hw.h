@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio hardware's side facing the clock: eight channels, each holding at most
 // one queued block, taken every 1024 pairs and mixed into the console's output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio channel library: four channels, each fed by a callback on its own thread
 // ("audiot0".."audiot3", priority 18) one block of 1024 stereo pairs at a time.
 // Rests on the public kernel and audio hardware calls only (pspkernel.h, pspaudio.h).

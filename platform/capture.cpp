@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's outputs (see capture.h): what the console hands over waits in a queue
 // in memory, and one writer thread turns it into files. Pictures are PNG files made
 // with libpng's simplified writer (which reports its errors instead of printing them).

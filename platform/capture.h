@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's outputs: the trace (--trace), every frame shown (--frames) and the
 // mixed audio (--audio-out). Every file is whole or reported: pictures are written
 // under a scratch name and renamed once whole (whole_file.h), the WAV's header

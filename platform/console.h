@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's insides: what its parts (kernel, clock, display, engine, audio
 // hardware, controller, debug screen) and its back-ends share. Modules outside
 // platform/ never include this; they see only platform/include/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controller: sampled from the back-end once per vertical blank; a read waits for
 // the next sample, as the console's own read does, so a polling loop costs nothing.
 #include "devices.h"

@@ -1,4 +1,5 @@
-// Finding the game's data folder: beside the executable first, then the installed data
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Finding the game's data folder: beside the executable first, then each installed data
 // folder relative to it, so an installed tree can be moved as a whole.
 #include "datafolder.h"
 
@@ -54,14 +55,17 @@ DataFolder FindDataFolder(const std::string& exeFolder, const std::string& insta
         result.found = true;
         return result;
     }
-    if (installed.empty()) return result;
-    std::string other = installed[0] == '/' ? installed : beside + "/" + installed;
-    other = std::filesystem::path(other).lexically_normal().string();
-    if (other.size() > 1 && other.back() == '/') other.pop_back();
-    result.searched += " and " + other;
-    if (HoldsAny(other, names)) {
-        result.path = other;
-        result.found = true;
+    std::vector<std::string> folders = Split(installed);
+    for (size_t i = 0; i < folders.size(); i++) {
+        std::string other = folders[i][0] == '/' ? folders[i] : beside + "/" + folders[i];
+        other = std::filesystem::path(other).lexically_normal().string();
+        if (other.size() > 1 && other.back() == '/') other.pop_back();
+        result.searched += (i + 1 == folders.size() ? " and " : ", ") + other;
+        if (HoldsAny(other, names)) {
+            result.path = other;
+            result.found = true;
+            return result;
+        }
     }
     return result;
 }

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's data folder: where its asset files are, which the start-up makes the
 // working directory. In the build tree the assets lie beside the executable; installed,
-// the executable is in bin/ and the assets in share/tumblerwerk/ beside it.
+// the executable is in bin/ and the assets in share/tumblerwerk/ beside it, or (as a
+// distribution's games are laid out) in games/ and share/games/tumblerwerk/.
 #pragma once
 #include <string>
 
@@ -18,9 +20,10 @@ struct DataFolder {
 };
 
 // Picks the data folder for an executable in exeFolder: that folder itself when it
-// holds any of `files` (names separated by ':'), else `installed` taken relative to it
-// when that holds any. Without either, the executable's folder is the answer and
-// `found` is false. With no files to look for, the executable's folder is the answer.
+// holds any of `files` (names separated by ':'), else the first of the `installed`
+// folders (':'-separated, each taken relative to it unless absolute) that holds any.
+// Without any, the executable's folder is the answer and `found` is false. With no
+// files to look for, the executable's folder is the answer.
 DataFolder FindDataFolder(const std::string& exeFolder, const std::string& installed, const std::string& files);
 
 }  // namespace console

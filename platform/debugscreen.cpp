@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The debug screen: text in 8x8 glyphs of the font msx, white on black, in the frame
 // buffer at the start of video memory (512 pixels a line). Glyphs sit every 7 pixels
 // across and 8 down: 68 columns, 34 rows. Every text printed is also echoed to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video memory and the display: the display shows the frame buffer it points at, as
 // that buffer stands at each vertical blank (devices.cpp latches it). Also the
 // processor's cache, whose write-back is a write to video memory as far as the display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fibers over ucontext (see fiber.h). Stacks are mapped with a guard page below them,
 // so a fiber that runs off its stack faults at once instead of writing over another's.
 #include "fiber.h"

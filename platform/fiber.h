@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fibers: a stack and a saved processor context each, switched by hand on one host
 // thread. The kernel runs every console thread as a fiber on the console's processor,
 // so handing the processor over is a context switch, not a host wake-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fibers in the browser (see fiber.h), over emscripten's fibers: WebAssembly cannot
 // switch stacks by itself, so a switch unwinds the leaving context's call stack into
 // its Asyncify buffer and rewinds the other's from its own (the program is linked

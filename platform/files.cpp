@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files: the console's file calls over the host's. Files open at once
 // and only when regular (see assetfile.h); no host I/O is done under the kernel lock:
 // a call passes through the kernel as every platform call does, then lets go of the

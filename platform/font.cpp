@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The debug screen's font `msx`: 256 glyphs of 8 x 8 pixels, drawn below as text art
 // and packed into the 2048-byte table at compile time. Rests on nothing but the C++
 // library; the debug screen and the graphics module's text routines read the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine: carries out the display lists the GU library (gu.cpp) writes,
 // at once, on the calling thread: render state, textured 2D sprites, clears and block
 // copies into video memory. Rests on the pixel pipeline (ge_raster), video memory and

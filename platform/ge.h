@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine's inside view for the rest of the console: the GU library hands
 // it each finished batch, and the start-up or a test may reset it between runs. The
 // GU library itself is in pspgu.h, the list's format in ge_list.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display list's format, shared by the GU library (gu.cpp), which writes it, and
 // the graphics engine (ge.cpp), which carries it out.
 #pragma once

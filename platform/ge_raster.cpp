@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine's pixel pipeline: one 2D sprite into a 32-bit colour buffer.
 // A per-fragment reference path defines the result; a path for the unscaled sprite,
 // the hot path of every frame, gives the same pixels eight at a time, with AVX2

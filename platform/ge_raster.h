@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine's pixel pipeline: draws one 2D sprite into a 32-bit colour
 // buffer with nearest texel sampling, the alpha test, the depth test and source-alpha
 // blending. Plain functions over plain records; it knows nothing of the console.

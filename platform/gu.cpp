@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GU library: sceGu* calls encode commands into the caller's display list
 // (ge_list.h); sceGuFinish hands the batch to the graphics engine (ge.cpp), which
 // carries it out before the call returns. Also points the display at the buffers.

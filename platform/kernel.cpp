@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's kernel: threads, callbacks, sleeping and delays on one processor,
 // and the clock whose events (vertical blanks, audio periods, delays) wake them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kernel's inside view for the console's devices: the kernel lock and wait queues
 // (the clock's events reach the devices through devices.h, one call an event). Device
 // calls take the lock, change their state and may block the calling console thread

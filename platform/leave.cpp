@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Leaving from outside the game (see leave.h): a count the console takes at its
 // vertical blanks, a semaphore that wakes the watchdog (both safe in a signal
 // handler), and the watchdog. Rests on POSIX signals and semaphores.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Leaving from outside the game. SIGINT, SIGTERM, the window's close button and its
 // leave dialog ask the console to leave as HOME confirmed does; the console takes the
 // request at its next vertical blank (devices::OnVblank). A watchdog ends the process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recent messages: a short list under a lock of its own, so that a report from any
 // thread (the kernel's lock held or not) never waits on more than a copy.
 #include "messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the platform tells the player (Report's lines: a file that did not load and from
 // which folder, a screenshot saved, a pad connected, no sound device...), kept for a few
 // seconds so a window can show them over the picture as well as on standard error.

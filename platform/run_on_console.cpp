@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A headless console around a piece of code, for the tests, the benchmarks and the
 // fuzzers (see console.h): the outputs the options name, the headless back-end, and the
 // body on the thread "user_main".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The trace's lines: the console's events, one a line, each beginning with the event's
 // name and the vertical-blank count at that moment (the capture writes them out). The
 // count is the trace's own, handed down by the devices' hub at each blank.

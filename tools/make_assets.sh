@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Remakes every file of assets/ from the programs in tools/: the five pictures
 # (make_pictures), the pick sound (make_pick_wav) and the tune (make_bgm.sh, with lame);
 # and the desktop icon in packaging/icons/ (make_icon).

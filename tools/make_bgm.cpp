@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_bgm: composes and synthesises Tumblerwerk's background tune, "Tumblers", and writes
 // it as a 16-bit stereo 44100 Hz WAV to the path given as its only argument. Rests on the
 // C++ standard library alone; tools/make_bgm.sh encodes the result to assets/bgm.mp3.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes assets/bgm.mp3: runs make_bgm (tools/make_bgm.cpp) to synthesise the tune as a WAV
 # and encodes it with Debian's lame at fixed settings, so the same source gives the same bytes.
 # Usage: tools/make_bgm.sh [path/to/make_bgm]   (without it, the program is compiled here)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the game's desktop icon from code alone: a brass padlock with a pick in its
 // keyhole, on the dark blue drafting board of the lock scene, as a rounded square. Each
 // size is drawn on its own (not scaled from another), so small sizes stay sharp. Writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the pick sound, assets/pick.wav: a short metallic click synthesised from a
 // few inharmonic decaying partials and a noise transient, as a mono 16-bit 44100 Hz
 // RIFF WAVE file (wav_file.h). The output is the same on every run.

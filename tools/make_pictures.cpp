@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the game's five pictures (title, background, pin stack, pick, lock front) from
 // code alone and writes them as PNG files into the folder it is given. Rests on the
 // graphics module (createImage, the pixel operations, saveImage) and tools/pictures_*.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's buttons as the pictures show them: a raised light button with a dark
 // legend, round with a diagonal cross for CROSS, a pill with its name for START. Hints
 // name the buttons this way, never by a keyboard key, since the keyboard is the window's

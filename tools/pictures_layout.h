@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the parts of the lock scene lie, in screen pixels: the fixed places at which the
 // game draws the five pins, the pick and the lock front, and the lock's own parts
 // (chambers, shear line, keyway) that the pictures must line up with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fixed layers of the lock scene: the background (a drafting table, with the lock's
 // dark insides where the front has windows) and the lock front, a cut-away cylinder
 // with windows for the chambers and the keyway. Rests on pictures_parts.h.

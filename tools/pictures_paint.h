@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Painting helpers of the picture generator: colours, 'over' blending, anti-aliased shapes
 // given by signed distance, noise, and lettering from the platform's 8 x 8 font. Rests on
 // the graphics module's pixel operations and plain doubles: the same program, the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The moving parts of the lock scene: the pin stack (spring, driver pin, key pin) and the
 // pick, plus the bore and spring painting that the background shares with the pin so
 // the two meet without a seam. Rests on pictures_paint.h and pictures_layout.h.

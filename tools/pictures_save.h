@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the picture generators (make_pictures, make_icon) share around their painting:
 // the output folder named on the command line, and a picture made, painted and saved
 // as a PNG file. Each line on standard error starts with the tool's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture: the name in big brass letters drawn from the 8 x 8 font, a key
 // below it, the "press START" line with START on a button, and the controls with the
 // set button drawn as the CROSS button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RIFF WAVE files of 16-bit PCM: the one encoder that the asset generators, the
 // benchmarks and the tests share. (The console's --audio-out capture streams its file
 // and keeps the header true while it grows, so it has a writer of its own.)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the C libraries of the browser edition (zlib, libpng, libmad, MikMod) as
 # static WebAssembly libraries from Debian's source packages: downloads them with a
 # private apt configuration (the system's own package source, as deb-src), checks every
@@ -12,8 +13,10 @@ prefix="$work/prefix"
 mkdir -p "$work" "$prefix"
 export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript modules there
 
-# Debian's source package of each library, at the version the system's Debian release carries.
+# Debian's source package of each library, at the version the system's Debian release
+# carries, and its licence (SPDX), which the page's About box shows.
 packages=(zlib libpng1.6 libmad libmikmod)
+declare -A licences=([zlib]=Zlib [libpng1.6]=libpng-2.0 [libmad]=GPL-2.0-or-later [libmikmod]=LGPL-2.0-or-later)
 
 say() { echo "web/libs: $*"; }
 fail() { echo "web/libs: $*" >&2; exit 1; }
@@ -165,3 +168,9 @@ for p in "${packages[@]}"; do
     echo "$version" >"$stamp"
     say "built $p in $((SECONDS - start)) s"
 done
+
+# The list of what is built into the page, for its About box (web/about.cmake):
+# "PACKAGE VERSION LICENCE" a line, in the order above.
+for p in "${packages[@]}"; do
+    echo "$p $(version_of "$p") ${licences[$p]}"
+done >"$prefix/libraries.txt"

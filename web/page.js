@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the browser edition: fetches the asset files into the module's file
 // system, shows the console's picture on the canvas scaled by whole numbers, plays its
 // sound through Web Audio once the player has pressed a key or clicked, full screen,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A plain static file server for the site, as any static host would serve it (no
 // special headers), on the loopback address unless told another one. Used by web.sh,
 // the browser tests and the bench.

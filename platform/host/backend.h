@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The contract between the console and a back-end (the host's screen, controller,
 // sound and clock), in the manner of SDL's driver tables: first the calls a back-end
 // gets, then the calls it may make. host/headless.cpp is the short template for a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end (see browser.h): the page's plumbing. The page's script
 // (web/page.js) owns the canvas, Web Audio and the page around the game; this side
 // hands it the picture when it changed and the sound, and feeds the keys and gamepads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end, for the page's start-up (browser_main.cpp): the console's
 // screen on the page's canvas, its controller on the page's keys and gamepads, its
 // sound through Web Audio; and the page's headless mode for tests, the headless

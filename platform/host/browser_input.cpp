@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end's controller: the key and gamepad layout (see browser_input.h).
 // Rests on the console's button bits and the shared stick dead zone (held.h).
 #include "host/browser_input.h"

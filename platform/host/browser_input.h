@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end's controller: the page's keys (by KeyboardEvent.code, the key's
 // place on the keyboard) and the Gamepad API's standard layout mapped onto the
 // console's buttons, the same layout as the window's. Plain functions; the back-end

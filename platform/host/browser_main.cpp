@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's start-up: the browser edition's main. Reads the options the page passes
 // (web/page.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
 // does (options.h), boots the console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bookkeeping of held and swallowed buttons, and the stick (see held.h).
 #include "host/held.h"
 

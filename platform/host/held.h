@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the player holds on a back-end's keyboard and game controllers, and the
 // buttons a back-end hides from the game: one plain record and plain functions, shared
 // by the window and browser back-ends (each maps its own keys and pad buttons), and

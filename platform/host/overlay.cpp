@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Boxes and messages over the picture in the 8 x 8 font msx (pspdebug.h).
 #include "host/overlay.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the platform draws over the game's picture: the leave dialog (the picture dimmed
 // and a small box asking whether to quit), boxes of text (the keys, what to do once the
 // game has ended, the pause) and the recent messages along the bottom (the first

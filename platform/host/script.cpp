@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Controller scripts (see script.h): reading, playing and recording them.
 #include "host/script.h"
 

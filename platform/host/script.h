@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Controller scripts: each line "FRAME BUTTON..." holds those buttons from vertical
 // blank FRAME on, until the next line. The headless back-end plays them (Player); the
 // window writes what is played in it as one (Recorder, --record).

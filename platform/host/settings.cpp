@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading and writing the settings file. It is read as the game's assets are, at once
 // and only when it is a regular file (a named pipe there would hold the window's start
 // up for ever), and written under a scratch name and renamed once whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings of the window: $XDG_CONFIG_HOME/tumblerwerk/settings.ini (else
 // ~/.config/tumblerwerk/settings.ini), lines "name = value", "#" or ";" starting a
 // comment. Read at the window's opening, written whole on exit when something changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end: the SDL plumbing that puts the console's screen in a desktop
 // window, its controller on the keyboard and game controllers and its sound on the
 // sound device; what the player meets around the game (the leave dialog, the key help,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end's controller: the key and game controller layout. Rests on
 // SDL's scancodes and controller buttons and on the console's button bits (pspctrl.h).
 #include "host/window_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end's controller: desktop keys and SDL game controllers mapped onto
 // the console's buttons. Keys are read by their position on the keyboard (scancodes);
 // the player may bind others in the settings file. Plain functions over SDL's codes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opening a file the program reads, as the console's file manager gives it: at once
 // and only when it is a regular file. On the host a path may name a named pipe (whose
 // open waits for a writer for ever), a folder or a device; the runtime library's

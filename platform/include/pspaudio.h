@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio hardware: eight channels mixed into one 16-bit stereo 44100 Hz stream.
 #pragma once
 #include "psptypes.h"

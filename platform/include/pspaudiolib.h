@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio channel library: four channels, each fed by a callback on its own
 // thread ("audiot0".."audiot3", priority 18), one block of 1024 stereo frames at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controller: sampled once per vertical blank.
 #pragma once
 #include "psptypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The debug screen: text in 8x8 glyphs, white on black, written into the start of
 // video memory. Everything printed is also echoed to standard error and the trace.
 #pragma once

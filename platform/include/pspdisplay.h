@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display: shows a frame buffer in video memory at every vertical blank.
 #pragma once
 #include "psptypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video memory: 2 MiB that the display and the graphics engine work on.
 #pragma once
 #include "psptypes.h"

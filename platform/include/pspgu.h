@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library: builds command batches in a display list for the graphics
 // engine. The engine here is a software one (platform/ge.cpp) that carries out
 // 2D sprites with nearest texel sampling, the alpha test, source-alpha blending,

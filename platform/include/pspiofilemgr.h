@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files of the console over the host's files.
 #pragma once
 #include "psptypes.h"

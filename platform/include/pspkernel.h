@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Threads, callbacks, sleeping, delays, leaving the program, and the data cache.
 // One processor: a smaller priority number is more urgent, and a thread gives the
 // processor up only inside a platform call that waits.

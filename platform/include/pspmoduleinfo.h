@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The module-info record an executable declares for the system loader, and the
 // renaming of the game's main: the process's real main is the console's start-up,
 // which runs the game's main on the thread "user_main" (as SDL does with SDL_main).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Basic types of the console's interface, as the game and its libraries use them.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Broken assets end to end: each of the seven files missing, empty, truncated,
 // corrupted in the middle, of the wrong kind or over-size, or not a file at all (a
 // named pipe, whose open would wait for ever, a folder, a device). The game must name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running the game headless and reading its trace (see game_run.h).
 #include "game_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real executable headless with a controller script and reads back what it
 // did: its trace (frames with their sprites, controller reads, prints), its exit
 // status, its standard output and error. The game's variables are never looked at;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's outputs in hostile surroundings, end to end: targets that cannot be
 // written are refused before the run (exit status 2); a write error during the run
 // gives one line naming the file and exit status 3, with every other output whole;

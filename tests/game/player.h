@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scripted player that watches the trace as a person watches the screen: it plays
 // the game from the start again with a longer script each time it decides (the runs
 // are deterministic), holding buttons only while the game waits for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's timing is part of the game: the same script must give the same trace,
 // the same frames and the same audio from one build of the console to the next. These
 // runs are compared with digests committed in data/reference.txt, so a change that

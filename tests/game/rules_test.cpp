@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game end to end: the real executable, headless, driven by scripts; judged only
 // by what its trace says was drawn and read, frame by frame.
 #include <gtest/gtest.h>

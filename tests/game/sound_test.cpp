@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's sound end to end, judged on the console's captured audio output: the tune
 // from start-up on, compared with an independent decoder and looping without holes; the
 // pick click at the top of each full lift; silence once the lock is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The opening of the game end to end: the title is the first frame, START leaves it,
 // and a missing title picture is reported and skipped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Software drawing on pictures and on the screen: copies, fills, pixels, lines and
 // 8 x 8 text with its cell bounds, and which routines heed the initialised flag.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics engine beneath the graphics module: its drawing of a blit's strips
 // against the per-fragment reference, and the display list's bounds (the rasteriser's
 // own tests are in tests/platform/ge_raster_test.cpp).

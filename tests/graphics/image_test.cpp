@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures in memory: the power-of-two rounding and creating pictures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG files: loading PngSuite against its reference decodings, refusing corrupt and
 // over-size files and huge chunk claims (without taking the memory), and writing
 // pictures that load back into the same pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen through the graphics module and the engine: set-up, the two frame
 // buffers, blits cut into strips, clipping, blending, painter's order and the guards.
 #include <gtest/gtest.h>

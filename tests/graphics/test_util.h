@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers shared by the graphics tests: running on a headless console, test data and
 // scratch folders, reading files and the trace, and filling pictures with patterns.
 #pragma once

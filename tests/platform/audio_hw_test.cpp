@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio hardware: channel reservation, blocking output paced by the clock, and the
 // mix at channel volumes with saturation, read back from the WAV capture.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio channel library on a headless console: callbacks and silence, block
 // alternation, volumes, start-up failure with too few hardware channels, and the end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's outputs: the PNG writer, the WAV's header kept true while the run goes
 // on, and a write error ending the run with status 3.
 #include <gtest/gtest.h>

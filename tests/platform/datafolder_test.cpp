@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's data folder: beside the executable first, then the installed folder
 // relative to it; a folder that only holds a directory of a data file's name, or no
 // data file at all, does not count.
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "datafolder.h"
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 struct Layout {
     const char* name;
     std::vector<const char*> files;    // made under the case's root; a name ending in '/' is a folder
-    const char* installed;             // relative to bin/, or absolute under the root when it starts with '/'
+    const char* installed;             // ':'-separated; each relative to bin/, or absolute under the
+                                       // root when it starts with '/'
     const char* marks;                 // the data files, ':'-separated
     const char* expected;              // the chosen folder, relative to the root
     bool found;
@@ -43,8 +46,13 @@ TEST_P(DataFolders, AreFoundBesideTheExecutableThenInstalled) {
             std::ofstream(path) << "data";
         }
     }
-    std::string installed = c.installed;
-    if (!installed.empty() && installed[0] == '/') installed = root.string() + installed;
+    // Each absolute installed folder moves under the case's root.
+    std::string installed, folder;
+    std::istringstream folders(c.installed);
+    while (std::getline(folders, folder, ':')) {
+        if (!installed.empty()) installed += ':';
+        installed += folder[0] == '/' ? root.string() + folder : folder;
+    }
 
     console::DataFolder data = console::FindDataFolder((root / "bin").string(), installed, c.marks);
     EXPECT_EQ(data.path, (root / c.expected).lexically_normal().string());
@@ -74,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"NothingAnywhere", {}, "../share/tw", "title.png:bgm.mp3", "bin", false, "ROOT/bin and ROOT/share/tw"},
         Layout{"NoInstalledFolder", {}, "", "title.png", "bin", false, "ROOT/bin"},
         Layout{"NoFilesToLookFor", {"share/tw/title.png"}, "../share/tw", "", "bin", false, ""},
+        // A distribution's games: games/ beside bin/'s place, share/games/tumblerwerk; the
+        // build looks for both layouts, the plain one first.
+        Layout{"GamesLayout", {"share/games/tw/title.png"}, "../share/tw:../share/games/tw", "title.png",
+               "share/games/tw", true, ""},
+        Layout{"FirstInstalledWins", {"share/tw/title.png", "share/games/tw/bgm.mp3"}, "../share/tw:../share/games/tw",
+               "title.png:bgm.mp3", "share/tw", true, ""},
+        Layout{"EveryInstalledFolderIsNamed", {"share/games/tw/readme.txt"}, "../share/tw:../share/games/tw:/opt/tw",
+               "title.png", "bin", false, "ROOT/bin, ROOT/share/tw, ROOT/share/games/tw and ROOT/opt/tw"},
         Layout{"EmptyNamesAreSkipped", {"share/tw/bgm.mp3"}, "../share/tw", "::bgm.mp3:", "share/tw", true, ""}),
     [](const testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The debug screen: cursor, wrapping, row clearing, tabs and the 2048-byte cut, read
 // back from video memory and the trace.
 #include <gtest/gtest.h>

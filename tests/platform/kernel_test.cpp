@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kernel as a table of small thread programs on a virtual clock: who runs when.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Leaving from outside the game (a signal, the window's close or its leave dialog):
 // the console takes the request at its next vertical blank as HOME confirmed, through
 // the program's exit callback, or ends at once with status 0 when it has none.

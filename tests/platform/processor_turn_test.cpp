@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processor in turns (StartConsole, ProcessorTurn, FinishConsole: how the browser
 // drives it from its own event loop) runs the console exactly as the processor's own
 // host thread does: the same threads at the same console times, the same trace and

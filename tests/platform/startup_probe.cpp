@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the game: prints where it runs and what it was given; with the
 // argument "wait" it then waits for vertical blanks for ever; with "stuck PATH" it opens
 // PATH with a plain host call and stays there (a named pipe nobody writes: a console

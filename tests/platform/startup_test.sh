@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The start-up: the game's data folder becomes the working directory (beside the
 # executable, else share/tumblerwerk beside its bin/), the game gets at most 19
 # arguments and its result as the exit status, and options are checked.

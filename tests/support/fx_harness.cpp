@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers of the effects tests: a headless console whose mixed output is captured to
 // a WAV file and read back, small WAV writers, and segment and level finders.
 #include "fx_harness.h"

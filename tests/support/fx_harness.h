@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers of the effects tests: run a body on a headless console and read back the
 // hardware's mixed output, write small WAV files, and find sounds in a capture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting programs and reading back their files (see process.h).
 #include "process.h"
 

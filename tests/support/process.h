@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a program as a user's shell would, for the tests of its outputs and of its
 // ending: arguments, environment, a file size limit, standard streams closed, piped or
 // fed; signals; and reading back the files it wrote (WAV, PNG, text).

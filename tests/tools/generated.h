@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the asset tests share: running a generator of tools/ into a fresh folder and
 // reading back what it wrote.
 #pragma once

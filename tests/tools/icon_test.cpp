@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop icon: tools/make_icon remakes every committed size byte for byte, and each
 // is a square of its size, see-through outside its rounded board and opaque inside.
 // Rests on the graphics module's loadImage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The committed pictures: tools/make_pictures remakes each of them byte for byte, and
 // they fit the places where the game draws them (pin columns and heights, the pick's
 // travel, the lock front at (65, 0)). Rests on the graphics module's loadImage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound effects with outside input: a missing file, files MikMod cannot read or
 // that would break it, real WAV files from the test material, and the game's own
 // pick sound, which must come out of the mix sample for sample.

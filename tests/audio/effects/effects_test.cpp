@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound effects judged on channel 0's mix as the console's hardware plays it:
 // default volume and panning, limits, changes while playing, overlapping plays, the
 // 33rd play, stop and unload, and the mixer running beside the main thread.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the small MP3 files that the music player's tests play (tests/audio/mp3/data/).
 # Run once by hand when a fixture must change; needs sox, lame and python3, the tests
 # themselves need none of them. The layer I frames come from the CC0 decoder vectors.

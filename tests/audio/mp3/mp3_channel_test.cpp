@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player on its channel: the audio channel library's thread calls the
 // callback, the game's loop restarts the tune at its end, and the console's captured
 // output holds the tune pair for pair, twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player's test harness: fixture paths, the direct decode and the block
 // driver. Rests on libmad, the player's test view and the console's test runner.
 #include "mp3_harness.h"

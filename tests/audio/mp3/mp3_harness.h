@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the music player's tests share: fixture paths, a direct libmad decode that
 // tells which pairs a tune must give, and a driver that plays blocks through the
 // callback and keeps what each block wrote.

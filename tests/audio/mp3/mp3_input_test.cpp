@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player against bad and changing input: missing, empty, damaged and
 // oversized files, no tune at all, reloading and releasing, and the decoder's output
 // against the reference decodings of the outside MPEG vectors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player's block filling: sample conversion, the carry-over between blocks,
 // channels, the control operations and the loop at the end of the tune.
 // Plays fixtures from tests/audio/mp3/data through MP3Callback on a headless console.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes a random but seeded controller script for a soak run: START, then presses of
 // the game's buttons at random moments for the given number of vertical blanks.
 #include <cstdio>

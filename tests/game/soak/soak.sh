@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A soak: the game headless on the virtual clock for SECONDS of console time with random
 # but seeded input, the tune looping many times. Checks that two runs with the same seed
 # are byte-identical, that memory does not grow after the tune's first loop, and that

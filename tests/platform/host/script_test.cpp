@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Controller scripts: what a line holds, and the faults refused with their line number.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser back-end's controller: the page's keys and a standard-layout gamepad
 // give the console's buttons exactly as the same keys and pad buttons do in the window,
 // keys it does not use give none, and the stick keeps the window's dead zone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser edition in headless Chromium (Debian's chromium, driven by puppeteer-core),
 // against the desktop build: the title pixel for pixel, a key press leaving it, the
 // demo game's trace byte for byte, the music heard, the leave dialog and the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Presses a window's close button as a window manager does: sends the window the
  * WM_DELETE_WINDOW message of the ICCCM. The virtual X server of the tests runs no
  * window manager, and xdotool's windowclose destroys the window instead.

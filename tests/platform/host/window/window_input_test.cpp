@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end's pieces that need no display: key bindings.
 #include <gtest/gtest.h>
 

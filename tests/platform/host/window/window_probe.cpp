@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in game for the window back-end's tests: shows a known picture (a line of
 // debug-screen text over colour bars), prints every change of the buttons it reads on
 // standard output, and, given the argument "callback", leaves through an exit callback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end end to end, each test under a virtual X server of its own
 // (Xvfb): the window shows what the console's display shows (the frames of the same
 // run, --frames), keys reach the game as console buttons, the leave dialog, the close

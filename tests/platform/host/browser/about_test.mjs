@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's About box in headless Chromium: the version the desktop build's --version
+// prints, the licence, each library of web/libs.sh's list with a version and a licence,
+// the source's address; while it is open the game gets no key (Escape closes the box
+// and does not open the game's leave dialog).
+//   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
+//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/platform/host/browser/about_test.mjs
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../../../web/serve.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..');
+const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
+const GAME = resolve(process.env.TW_GAME || join(ROOT, 'build/release/tumblerwerk'));
+const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/node/node_modules'));
+const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
+
+// web/libs.sh's list of Debian source packages, the home of what the page is built with.
+function libsShPackages() {
+  const line = readFileSync(join(ROOT, 'web/libs.sh'), 'utf8').match(/^packages=\(([^)]*)\)$/m);
+  assert.ok(line, 'web/libs.sh has its packages=(...) line');
+  return line[1].trim().split(/\s+/);
+}
+
+let browser, server;
+before(async () => {
+  server = await serve(SITE, 0);
+  browser = await puppeteer.launch({ executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
+                                     headless: true, args: ['--no-sandbox'] });
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+test('the About box names the version, the licence, the libraries and the source', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.tumblerwerk && window.tumblerwerk.screen, { timeout: 30000 });
+  // The title drawn and standing still.
+  let shown = '';
+  for (let i = 0; i < 100; i++) {
+    await new Promise((r) => setTimeout(r, 200));
+    const now = await page.evaluate(() => window.tumblerwerk.screen());
+    if (now === shown) break;
+    shown = now;
+  }
+  assert.equal(await page.$eval('#about-box', (e) => e.open), false, 'the box is closed at first');
+
+  await page.click('#about');
+  const box = await page.$eval('#about-box', (e) => ({
+    open: e.open,
+    text: e.innerText,
+    version: e.querySelector('#about-version').textContent,
+    rows: [...e.querySelectorAll('#about-libraries tr')].slice(1).map((r) => [...r.cells].map((c) => c.textContent)),
+    source: e.querySelector('#about-source').href,
+  }));
+  assert.equal(box.open, true, 'a click on About opens the box');
+  const native = spawnSync(GAME, ['--version'], { encoding: 'utf8' });
+  assert.equal(`Tumblerwerk ${box.version}\n`, native.stdout, 'the version is the desktop build\'s');
+  assert.match(box.text, /GNU General Public License,\s+version 2 or \(at your option\) any later version/);
+  assert.deepEqual(box.rows.map((r) => r[0]), libsShPackages(), 'one row for each library web/libs.sh builds');
+  for (const [name, version, licence] of box.rows) {
+    assert.match(version, /^[0-9:][0-9A-Za-z.+:~-]*$/, `${name}'s version`);
+    assert.match(licence, /^[A-Za-z][A-Za-z0-9.+-]*$/, `${name}'s licence`);
+  }
+  assert.deepEqual(Object.fromEntries(box.rows.map((r) => [r[0], r[2]])),
+                   { zlib: 'Zlib', 'libpng1.6': 'libpng-2.0', libmad: 'GPL-2.0-or-later', libmikmod: 'LGPL-2.0-or-later' });
+  assert.match(box.source, /^https?:\/\/[^/]+/, 'the source\'s address');
+
+  // Escape closes the box and reaches no further: the game's picture stays as it was
+  // (its leave dialog would be drawn over it).
+  const before = await page.evaluate(() => window.tumblerwerk.screen());
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#about-box', (e) => e.open), false, 'Escape closes the box');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(await page.evaluate(() => window.tumblerwerk.screen()), before, 'the game saw no Escape');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
