@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's main: the console's start-up. Reads the command line (options.h), makes
 // the game's data folder (datafolder.h) the working directory and runs the console over
 // the window or the headless back-end, with the game's main on the console thread
