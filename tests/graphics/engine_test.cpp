@@ -16,11 +16,8 @@
 
 namespace {
 
-using console::ge::BlendOver;
-using console::ge::DrawSpriteFast;
 using console::ge::DrawSpriteReference;
 using console::ge::PixelState;
-using console::ge::Sprite;
 using console::ge::Target;
 using console::ge::Texture;
 using support::RandomTexels;
