@@ -56,6 +56,8 @@ const Backend* WindowBackend();
 //----------------------------------------------------------------------------------
 // What a back-end may call (declared where they live, included above):
 //   Ended(), WaitUntilEnded()       whether the console is ending; wait for it (console.h)
+//   HoldClock()                     hold the wall clock while the player is away (the
+//                                   window without the focus, a hidden page) (console.h)
 //   leave::Request()                leave as HOME confirmed does: the exit callback, or
 //                                   the end when the program has none (any thread,
 //                                   signal handlers too; leave.h)

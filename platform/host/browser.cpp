@@ -23,6 +23,7 @@ EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.a
 EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
 EM_JS(void, tw_page_snapshot, (const void* rgba), { Module.twPage.snapshot(rgba); });
 EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
+EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
 
 namespace console::browser {
 namespace {
@@ -42,6 +43,11 @@ struct Page {
     host::Held held;
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
+    bool padsSeen = false;  // a pad was connected: the pads are read before each turn
+    bool hidden = false;     // the page is hidden: the console holds,
+    bool leaving = false;    // unless the player has left
+    bool clockHeld = false;  // the console holds
+    uint32_t sampled = 0;   // the buttons of the last sample
 };
 
 Page gPage;
@@ -66,7 +72,14 @@ void Present(const uint32_t* pixels, uint64_t, bool noted) {
     gPage.redraw |= changed;
 }
 
-uint32_t Sample(uint64_t) { return gPage.dialog ? 0 : host::Visible(gPage.held); }
+// The buttons at a blank; a change is told to the page, which times input against
+// the pictures it draws.
+uint32_t Sample(uint64_t vblank) {
+    uint32_t buttons = gPage.dialog ? 0 : host::Visible(gPage.held);
+    if (buttons != gPage.sampled) tw_page_sampled(double(vblank));
+    gPage.sampled = buttons;
+    return buttons;
+}
 
 void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
 
@@ -96,10 +109,22 @@ void CloseDialog() {
     gPage.redraw = true;
 }
 
+// While the page is hidden the console holds, as the window's does on focus loss (the
+// page suspends the sound meanwhile, page.js); it goes on when the page shows again,
+// or when the player leaves: the console takes a leave at a vertical blank.
+void UpdateHold() {
+    bool hold = gPage.hidden && !gPage.leaving;
+    if (hold == gPage.clockHeld) return;
+    gPage.clockHeld = hold;
+    HoldClock(hold);
+}
+
 // The user confirmed leaving: as HOME confirmed, the same route as the window's (the
 // exit callback, or the end when the program has none).
 void ConfirmLeave() {
     CloseDialog();
+    gPage.leaving = true;
+    UpdateHold();
     leave::Request();
 }
 
@@ -141,8 +166,18 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     return false;
 }
 
-// Listening for pads coming and going makes browsers offer them to the page.
-EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) { return false; }
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    gPage.hidden = e->hidden;
+    UpdateHold();
+    return false;
+}
+
+// Listening for pads coming and going makes browsers offer them to the page; the
+// pads are read from the first one on.
+EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) {
+    gPage.padsSeen = true;
+    return false;
+}
 
 void OnPadButtonDown(int button) {
     if (gPage.dialog) {
@@ -161,6 +196,10 @@ bool Open(const Options&) {
     emscripten_set_blur_callback(target, nullptr, true, OnBlur);
     emscripten_set_gamepadconnected_callback(nullptr, true, OnPadChange);
     emscripten_set_gamepaddisconnected_callback(nullptr, true, OnPadChange);
+    emscripten_set_visibilitychange_callback(nullptr, true, OnVisibility);
+    // A page opened hidden holds from its first turn on (the console starts after this).
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) gPage.hidden = visibility.hidden;
     return true;
 }
 
@@ -191,7 +230,8 @@ const Backend* PageHeadlessBackend() {
 }
 
 void BeforeTurn() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    UpdateHold();
+    if (!gPage.padsSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     uint32_t raw = 0;
     uint32_t pressed[kMaxPads] = {};
@@ -234,3 +274,6 @@ void AfterTurn() {
 
 // For the page, which reads the canvas back (window.tumblerwerk.screen()).
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }
+
+// For the page's tests and measurements: the vertical blanks passed so far.
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
