@@ -117,6 +117,7 @@ void UpdateHold() {
     if (hold == gPage.clockHeld) return;
     gPage.clockHeld = hold;
     HoldClock(hold);
+    if (!hold) WakeTurns();
 }
 
 // The user confirmed leaving: as HOME confirmed, the same route as the window's (the
@@ -254,6 +255,8 @@ void BeforeTurn() {
         for (int b = 0; b < 32; b++)
             if (buttons & (1u << b)) OnPadButtonDown(b);
 }
+
+bool Holding() { return gPage.clockHeld; }
 
 void DrawNow() {
     gPage.redraw = false;

@@ -1,10 +1,11 @@
 // The page's start-up: the browser edition's main. Reads the few options the page
 // passes (web/page.js: --headless, --script FILE, --max-frames N), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
-// the page's main loop drive the processor: on the wall clock one turn per animation
-// frame; headless, the virtual clock as fast as the page can, yielding to the browser
+// the page drive the processor: on the wall clock a turn when the console's next event
+// is due; headless, the virtual clock as fast as the page can, yielding to the browser
 // between bursts. At the end the page is told the exit status.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <unistd.h>
 
@@ -37,6 +38,26 @@ constexpr double kTickBudgetMs = 25.0;
 
 bool gHeadless = false;
 console::Ticks gUntil = 0;
+long gPlanned = 0;  // the timer of the next turn on the wall clock, or 0
+
+void Tick();
+
+// On the wall clock a turn comes by a timer at the console's next event (a blank or a
+// delay's end; an audio period is taken at the wake-up after it). Animation frames would
+// keep the browser's compositor busy 60 times a second even while the picture stands
+// still; a picture drawn on the canvas shows at the browser's next frame either way.
+// While the console holds (a hidden page) no turn is planned: browser::WakeTurns
+// plans one when it goes on.
+void TimedTick(void*) {
+    gPlanned = 0;
+    Tick();
+}
+
+void Plan(console::Ticks next) {
+    if (console::browser::Holding()) return;
+    double ms = double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000);
+    gPlanned = emscripten_set_timeout(TimedTick, ms > 0 ? ms : 0, nullptr);
+}
 
 void Tick() {
     using namespace console;
@@ -52,8 +73,11 @@ void Tick() {
         next = ProcessorTurn(LLONG_MAX);
     }
     browser::AfterTurn();
-    if (next >= 0) return;
-    emscripten_cancel_main_loop();
+    if (next >= 0) {
+        if (!gHeadless) Plan(next);
+        return;
+    }
+    if (gHeadless) emscripten_cancel_main_loop();
     int status = FinishConsole();
     browser::DrawNow();
     std::fflush(stdout);
@@ -106,9 +130,21 @@ int main(int argc, char* argv[]) {
     char name[] = "tumblerwerk";
     char* gameArgv[] = {name, nullptr};
     console::StartConsole(options, backend, PspUserMain, 1, gameArgv);
-    emscripten_set_main_loop(Tick, 0, false);
-    // Headless: no waiting for animation frames, the next burst as soon as the
-    // browser has had its turn.
-    if (gHeadless) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    if (gHeadless) {
+        // The next burst as soon as the browser has had its turn.
+        emscripten_set_main_loop(Tick, 0, false);
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    } else {
+        console::browser::WakeTurns();
+    }
     return 0;
 }
+
+namespace console::browser {
+
+void WakeTurns() {
+    if (gPlanned) emscripten_clear_timeout(gPlanned);
+    gPlanned = emscripten_set_timeout(TimedTick, 0, nullptr);
+}
+
+}  // namespace console::browser
