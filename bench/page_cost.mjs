@@ -28,6 +28,7 @@ const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/nod
 const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
 const SECONDS = Number(process.env.TW_SECONDS || 20);
 const ROUNDS = Number(process.env.TW_ROUNDS || 2);
+const CASES = (process.env.TW_CASES || 'page-idle page-lift page-hidden window-idle window-lift').split(' ');
 const SETTLE_MS = 3000;               // after a case is set up, before measuring
 const BLANK_MS = 1001 / 60;          // the console's blank: 59.94 a second
 const RATE = 44100;
@@ -67,10 +68,13 @@ function tree(root) {
     if (!s) continue;
     let kind = '';
     try {
-      const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
-      const type = args.find((a) => a.startsWith('--type='));
-      kind = type ? type.slice(7) + (args.some((a) => a.startsWith('--utility-sub-type=audio')) ? ' (audio)' : '')
-                  : args[0].split('/').pop();
+      // Chromium rewrites its command lines: the type is found anywhere in them.
+      const line = readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = line.match(/--type=(\S+)/);
+      const sub = line.match(/--utility-sub-type=([^.\s]+)/);
+      kind = type ? type[1] + (sub ? ' ' + sub[1] : '')
+                  : readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      if (!type && pid === root && /chrom/.test(line)) kind = 'browser';
     } catch { /* gone */ }
     out.set(pid, { ticks: s.ticks, kind });
     todo.push(...(children.get(pid) || []));
@@ -120,11 +124,12 @@ async function soundOn(page, key) {
   await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'running', { timeout: 10000 });
 }
 
-// UP held for 100 ms every 500 ms until `end`; with the page, each press's latency.
+// A press every second until `end` (a lift takes about 0.7 s: each press finds the
+// scene at rest).
 async function lifting(press, end) {
-  while (Date.now() < end - 500) {
+  while (Date.now() < end - 1000) {
     await press();
-    await sleep(400);
+    await sleep(900);
   }
 }
 
@@ -141,13 +146,17 @@ async function pageCase(name, seconds) {
       await sleep(100);
       const input = await page.evaluate(() => ({ ...window.tumblerwerk.input }));
       await page.keyboard.up('ArrowUp');
-      if (input.drawnAt > input.at) latencies.push((input.drawnAt - input.at) / BLANK_MS);
+      // Only a press that found the picture standing still shows its own effect first.
+      if (input.drawnAt > input.at && input.still > 3 * BLANK_MS)
+        latencies.push({ sampled: (input.sampledAt - input.at) / BLANK_MS, drawn: (input.drawnAt - input.at) / BLANK_MS,
+                         game: input.drawnBlank - input.sampledBlank - 1 });
     }, Date.now() + SETTLE_MS + seconds * 1000);
   } else {
     await soundOn(page, 'KeyX');
     const front = await browser.newPage();
     await front.bringToFront();
-    if (!(await page.evaluate(() => document.hidden))) throw new Error('the game page did not go hidden');
+    await page.waitForFunction(() => document.hidden && window.tumblerwerk.audioStats().state === 'suspended',
+                               { timeout: 5000 });
   }
   const blanks0 = await page.evaluate(() => window.tumblerwerk.vblanks());
   let result;
@@ -198,11 +207,11 @@ async function windowCase(name, seconds, probe) {
   xdotool(display, ['windowfocus', '--sync', found]);
   let during;
   if (name === 'lift') {
-    xdotool(display, ['key', 'Return']);
-    // One xdotool for the whole run: UP for 100 ms every 500 ms.
-    const presses = Math.ceil((SETTLE_MS + seconds * 1000) / 500);
+    xdotool(display, ['keydown', 'Return', 'sleep', '0.1', 'keyup', 'Return']);  // START
+    // One xdotool for the whole run: UP for 100 ms every second.
+    const presses = Math.ceil((SETTLE_MS + seconds * 1000) / 1000);
     const chain = [];
-    for (let i = 0; i < presses; i++) chain.push('keydown', 'Up', 'sleep', '0.1', 'keyup', 'Up', 'sleep', '0.4');
+    for (let i = 0; i < presses; i++) chain.push('keydown', 'Up', 'sleep', '0.1', 'keyup', 'Up', 'sleep', '0.9');
     during = spawn('xdotool', chain, { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
   }
   await sleep(SETTLE_MS);
@@ -270,13 +279,13 @@ async function main() {
   console.log(`load before: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
   const results = { page: { idle: [], lift: [], hidden: [] }, window: { idle: [], lift: [] } };
   for (let round = 1; round <= ROUNDS; round++) {
-    for (const name of ['idle', 'lift', 'hidden']) {
+    for (const name of ['idle', 'lift', 'hidden'].filter((n) => CASES.includes('page-' + n))) {
       const r = await pageCase(name, SECONDS);
       results.page[name].push(r);
       console.log(`round ${round} page ${name}: ${fmt(r.total)} % of a core ` +
                   `(${Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ')}), ${r.blanks} blanks passed`);
     }
-    for (const name of ['idle', 'lift']) {
+    for (const name of ['idle', 'lift'].filter((n) => CASES.includes('window-' + n))) {
       const r = await windowCase(name, SECONDS, probe);
       results.window[name].push(r);
       console.log(`round ${round} window ${name}: game ${fmt(r.game)} %, with Xvfb ${fmt(r.total)} % of a core`);
@@ -299,9 +308,18 @@ async function main() {
   console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5); blanks passed while hidden: ` +
               results.page.hidden.map((r) => r.blanks).join(', '));
   const latencies = results.page.lift.flatMap((r) => r.latencies);
-  if (latencies.length)
-    console.log(`picture latency, key to first drawn picture: median ${fmt(median(latencies))} blanks, ` +
-                `most ${fmt(Math.max(...latencies))} (${latencies.length} presses; goal <= 2)`);
+  if (latencies.length) {
+    // The game shows a press at the earliest in the picture it draws after the blank that
+    // sampled it, on show from the next blank; the blanks it takes beyond that (the lift's
+    // first frame shows the pick where it was) are the game's, the same in the window.
+    const drawn = latencies.map((l) => l.drawn), sampled = latencies.map((l) => l.sampled);
+    const page = latencies.map((l) => l.drawn - l.game);
+    console.log(`picture latency, key to the first picture drawn after the sample: median ${fmt(median(drawn))} ` +
+                `blanks (${fmt(Math.min(...drawn))} to ${fmt(Math.max(...drawn))}, ${latencies.length} presses), ` +
+                `of which the game's own blanks ${[...new Set(latencies.map((l) => l.game))].join(', ')}; ` +
+                `without them: median ${fmt(median(page))} (${fmt(Math.min(...page))} to ${fmt(Math.max(...page))}; ` +
+                `goal <= 2); key to the blank that sampled it: median ${fmt(median(sampled))}`);
+  }
   const pageAudio = results.page.lift.map((r) => r.audio);
   const ms = (pairs) => 1000 * pairs / RATE;
   for (const a of pageAudio)

@@ -120,7 +120,10 @@
     context.drawImage(frame, placement.x, placement.y, WIDTH * placement.scale, HEIGHT * placement.scale);
     state.drawnAt = performance.now();
     state.draws++;
-    if (input.sampledAt && !input.drawnAt) input.drawnAt = state.drawnAt;
+    if (input.sampledAt && !input.drawnAt) {
+      input.drawnAt = state.drawnAt;
+      input.drawnBlank = Module._tw_vblanks();
+    }
     // When the first picture that is not all black was shown (since navigation began).
     if (!state.firstPictureAt && !allBlack(view.data)) state.firstPictureAt = state.drawnAt;
   }
@@ -324,12 +327,15 @@
   //--------------------------------------------------------------------------------
   // The time from a key or a touch to the picture that shows it: stamped when the
   // event comes, when the console first samples the buttons after it (at a blank), and
-  // when the page first draws a picture after that (bench/page_cost.mjs reads them).
+  // when the page first draws a picture after that, with the blanks of both (the game
+  // takes blanks of its own to show an effect: bench/page_cost.mjs reads them).
 
-  const input = { at: 0, sampledAt: 0, sampledBlank: 0, drawnAt: 0 };
+  // `still`: how long the picture had stood still when the event came.
+  const input = { at: 0, still: 0, sampledAt: 0, sampledBlank: 0, drawnAt: 0, drawnBlank: 0 };
   function inputEvent(event) {
     if (event.repeat) return;
     input.at = performance.now();
+    input.still = input.at - state.drawnAt;
     input.sampledAt = input.drawnAt = 0;
   }
   addEventListener('keydown', inputEvent, true);

@@ -53,10 +53,15 @@ void TimedTick(void*) {
     Tick();
 }
 
+// One turn planned at a time: a new plan replaces the one before.
+void PlanIn(double ms) {
+    if (gPlanned) emscripten_clear_timeout(gPlanned);
+    gPlanned = emscripten_set_timeout(TimedTick, ms > 0 ? ms : 0, nullptr);
+}
+
 void Plan(console::Ticks next) {
     if (console::browser::Holding()) return;
-    double ms = double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000);
-    gPlanned = emscripten_set_timeout(TimedTick, ms > 0 ? ms : 0, nullptr);
+    PlanIn(double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000));
 }
 
 void Tick() {
@@ -142,9 +147,6 @@ int main(int argc, char* argv[]) {
 
 namespace console::browser {
 
-void WakeTurns() {
-    if (gPlanned) emscripten_clear_timeout(gPlanned);
-    gPlanned = emscripten_set_timeout(TimedTick, 0, nullptr);
-}
+void WakeTurns() { PlanIn(0); }
 
 }  // namespace console::browser
