@@ -1,8 +1,9 @@
 // The page around the browser edition: fetches the asset files into the module's file
 // system, shows the console's picture on the canvas scaled by whole numbers, plays its
-// sound through an AudioWorklet once the player has pressed a key or clicked, holds
-// the sound while the page is hidden, full screen, saving the picture, the page that
-// follows the end; and, with ?headless, the test harness: window.tumblerwerk = {done, trace, exitStatus, screen()}.
+// sound through an AudioWorklet once the player has pressed a key or clicked (suspended
+// while the page is hidden), full screen, saving the picture, the page that follows
+// the end; and, with ?headless, the test harness: window.tumblerwerk = {done, trace,
+// exitStatus, screen()}.
 // The game's side of the page is platform/host/browser*.cpp.
 'use strict';
 
@@ -197,7 +198,9 @@
     periods: 0, queuedSum: 0, queuedMin: Infinity, queuedMax: 0,
   };
   // Pairs the worklet holds beyond what the console keeps queued (two periods after
-  // each new one): the console's pacing sees this much less than is there.
+  // each new one): the console's pacing sees this much less than is there. None: a
+  // longer queue did not spare the underruns that a starved page meets, and costs
+  // latency (bench/README.md); ?cushion=N tries another.
   const CUSHION = params.has('cushion') ? Number(params.get('cushion')) : 0;
   const POOL = 8;  // period buffers made at the start (about four are in flight)
 
