@@ -428,10 +428,14 @@ describe('the page in the background, and its sound', () => {
 
   // The worklet in an offline context, fed known periods in batches (the first before
   // rendering, each other one while rendering is suspended at a frame); what it played
-  // is read back from the rendered buffer. plays: [frame, first period, periods].
+  // is read back from the rendered buffer. plays: [frame, first period, periods]; the
+  // console's periods are 1024 pairs, which fill the ring's 32768 evenly, so periods
+  // of another length are given too, to go across its end.
   const worklet = [
     { what: 'twelve periods at once', frames: 16384, batches: [[0, 12]], plays: [[0, 0, 12]], underruns: 0 },
     { what: 'batches that keep it fed, round the ring more than once', frames: 53248,
+      batches: [[0, 16], [8192, 16], [20480, 16]], plays: [[0, 0, 48]], underruns: 0 },
+    { what: 'periods of 1000 pairs, one of them across the ring\'s end', frames: 53248, pairs: 1000,
       batches: [[0, 16], [8192, 16], [20480, 16]], plays: [[0, 0, 48]], underruns: 0 },
     { what: 'a batch after it ran dry: silence between, one underrun', frames: 16384,
       batches: [[0, 4], [8192, 4]], plays: [[0, 0, 4], [8192, 4, 4]], underruns: 1 },
@@ -443,8 +447,9 @@ describe('the page in the background, and its sound', () => {
       const page = await open('?headless&max-frames=1');
       // Sample k of the whole stream, left and right: never 0, so that silence shows.
       const value = (k, side) => ((k * 37 + side * 12345) % 65535) - 32767 || 1;
+      const pairs = c.pairs || 1024;
       const periods = Array.from({ length: c.batches.reduce((n, [, count]) => n + count, 0) }, (_, p) =>
-        Array.from({ length: 2048 }, (_, i) => value(p * 1024 + (i >> 1), i & 1)));
+        Array.from({ length: 2 * pairs }, (_, i) => value(p * pairs + (i >> 1), i & 1)));
       const got = await page.evaluate(async ({ frames, batches, periods }) => {
         const context = new OfflineAudioContext(2, frames, 44100);
         await context.audioWorklet.addModule('audio_worklet.js');
@@ -473,8 +478,8 @@ describe('the page in the background, and its sound', () => {
       }, { frames: c.frames, batches: c.batches, periods });
       const want = Array.from({ length: c.frames }, () => [0, 0]);
       for (const [at, period, count] of c.plays)
-        for (let k = 0; k < count * 1024; k++)
-          want[at + k] = [value(period * 1024 + k, 0), value(period * 1024 + k, 1)];
+        for (let k = 0; k < count * pairs; k++)
+          want[at + k] = [value(period * pairs + k, 0), value(period * pairs + k, 1)];
       let wrong = 0, first = -1;
       for (let f = 0; f < c.frames; f++)
         if (got.played[f][0] !== want[f][0] || got.played[f][1] !== want[f][1]) {
