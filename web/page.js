@@ -355,7 +355,8 @@
   // The end.
 
   const state = { done: false, drawnAt: 0, draws: 0, input, screen, placement, audioLevel, audioStats,
-                  audioUnderruns: () => sound.underruns, vblanks: () => Module._tw_vblanks() };
+                  audioUnderruns: () => sound.underruns, vblanks: () => Module._tw_vblanks(),
+                  clock: () => Module._tw_clock() };
   window.tumblerwerk = state;
 
   function ended(status) {

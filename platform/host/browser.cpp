@@ -278,5 +278,7 @@ void AfterTurn() {
 // For the page, which reads the canvas back (window.tumblerwerk.screen()).
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }
 
-// For the page's tests and measurements: the vertical blanks passed so far.
+// For the page's tests and measurements: the vertical blanks passed so far, and the
+// console's clock in seconds.
 extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }

@@ -390,7 +390,7 @@ describe('the page in the background, and its sound', () => {
     await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'running', { timeout: 10000 });
   }
 
-  test('holds while hidden: no blank passes and the sound is suspended; both go on when shown', async () => {
+  test('holds while hidden: the clock stands, no blank passes, the sound is suspended; all go on when shown', async () => {
     const page = await open('');
     await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 15000 });
     await soundOn(page);
@@ -399,9 +399,10 @@ describe('the page in the background, and its sound', () => {
     await page.waitForFunction((n) => window.tumblerwerk.vblanks() > n + 10, { timeout: 5000 }, shown);
     const front = await hide(page);
     await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'suspended', { timeout: 5000 });
-    const hidden = await blanks();
+    const hidden = await blanks(), clock = await page.evaluate(() => window.tumblerwerk.clock());
     await new Promise((r) => setTimeout(r, 1500));
     assert.equal(await blanks(), hidden, 'blanks passed while the page was hidden' + page.errors());
+    assert.equal(await page.evaluate(() => window.tumblerwerk.clock()), clock, 'the console\'s clock moved while hidden');
     assert.equal(await page.evaluate(() => window.tumblerwerk.audioStats().state), 'suspended');
     await page.bringToFront();
     await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'running', { timeout: 5000 });
