@@ -352,6 +352,21 @@
   }
 
   //--------------------------------------------------------------------------------
+  // The console's turns on the wall clock: one timer at a time, at the time the game's
+  // side plans (platform/host/browser_main.cpp); the function is made once, so that a
+  // turn makes no garbage.
+
+  let turnTimer = 0;
+  function turn() {
+    turnTimer = 0;
+    Module._tw_turn();
+  }
+  function planTurn(ms) {
+    if (turnTimer) clearTimeout(turnTimer);
+    turnTimer = setTimeout(turn, ms);
+  }
+
+  //--------------------------------------------------------------------------------
   // The end.
 
   const state = { done: false, drawnAt: 0, draws: 0, input, screen, placement, audioLevel, audioStats,
@@ -411,7 +426,7 @@
     arguments: args,
     print: (text) => show(text, false),
     printErr: (text) => show(text, true),
-    twPage: { draw, audio, audioQueued, sampled, snapshot, toggleFullscreen, ended },
+    twPage: { draw, audio, audioQueued, sampled, planTurn, snapshot, toggleFullscreen, ended },
     preRun: [() => {
       const fs = Module.FS;
       Module.addRunDependency('files');

@@ -5,7 +5,6 @@
 // is due; headless, the virtual clock as fast as the page can, yielding to the browser
 // between bursts. At the end the page is told the exit status.
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 
 #include <unistd.h>
 
@@ -25,6 +24,9 @@
 #include "script.h"
 
 EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
+// The page's timer for the next turn (one at a time: a new plan replaces the old);
+// it calls tw_turn.
+EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
 
 namespace {
 
@@ -38,7 +40,6 @@ constexpr double kTickBudgetMs = 25.0;
 
 bool gHeadless = false;
 console::Ticks gUntil = 0;
-long gPlanned = 0;  // the timer of the next turn on the wall clock, or 0
 
 void Tick();
 
@@ -47,17 +48,9 @@ void Tick();
 // keep the browser's compositor busy 60 times a second even while the picture stands
 // still; a picture drawn on the canvas shows at the browser's next frame either way.
 // While the console holds (a hidden page) no turn is planned: browser::WakeTurns
-// plans one when it goes on.
-void TimedTick(void*) {
-    gPlanned = 0;
-    Tick();
-}
-
-// One turn planned at a time: a new plan replaces the one before.
-void PlanIn(double ms) {
-    if (gPlanned) emscripten_clear_timeout(gPlanned);
-    gPlanned = emscripten_set_timeout(TimedTick, ms > 0 ? ms : 0, nullptr);
-}
+// plans one when it goes on. The timer is the page's (page.js), which makes nothing
+// per turn.
+void PlanIn(double ms) { tw_page_plan_turn(ms > 0 ? ms : 0); }
 
 void Plan(console::Ticks next) {
     if (console::browser::Holding()) return;
@@ -150,3 +143,6 @@ namespace console::browser {
 void WakeTurns() { PlanIn(0); }
 
 }  // namespace console::browser
+
+// The page's timer for a turn has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_turn() { Tick(); }

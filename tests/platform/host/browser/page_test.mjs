@@ -420,7 +420,10 @@ describe('the page in the background, and its sound', () => {
       for (const code of ['Escape', 'Enter'])
         for (const type of ['keydown', 'keyup']) dispatchEvent(new KeyboardEvent(type, { code, key: code }));
     });
-    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 20000 });
+    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 20000 }).catch(async () => {
+      const now = await page.evaluate(() => [window.tumblerwerk.vblanks(), window.tumblerwerk.clock()]);
+      assert.fail(`the game did not end (blank ${now[0]}, clock ${now[1]} s)` + page.errors());
+    });
     assert.equal(await page.evaluate(() => document.hidden), true, 'ended while still hidden');
     assert.equal(await page.evaluate(() => window.tumblerwerk.exitStatus), 0, page.errors());
     await front.close();
