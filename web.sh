@@ -10,6 +10,8 @@
 #   ./web.sh build     builds only
 #   ./web.sh test      builds, then runs the browser tests in headless Chromium
 #   ./web.sh bench     builds, then measures the site (size, time to the title, a frame)
+#   ./web.sh cost      builds, then measures what the page costs against the window
+#                      (processor time, picture and sound latency: bench/page_cost.mjs)
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
@@ -91,8 +93,15 @@ case "${1:-serve}" in
         cmake --build --preset bench --target scene_bench
         TW_NODE_MODULES="$web/node/node_modules" node bench/web_bench.mjs "$web/site" build/bench/bench/scene_bench
         ;;
+    cost)
+        build
+        browser_deps
+        native_game
+        tw_install_packages xvfb xdotool pkg-config libsdl2-dev
+        TW_NODE_MODULES="$web/node/node_modules" node bench/page_cost.mjs "$web/site" build/release/tumblerwerk
+        ;;
     *)
-        echo "usage: ./web.sh [serve [--listen ADDRESS]|build|test|bench]" >&2
+        echo "usage: ./web.sh [serve [--listen ADDRESS]|build|test|bench|cost]" >&2
         exit 2
         ;;
 esac

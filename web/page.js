@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the browser edition: fetches the asset files into the module's file
 // system, shows the console's picture on the canvas scaled by whole numbers, plays its
-// sound through Web Audio once the player has pressed a key or clicked, full screen,
-// saving the picture, the page that follows the end; and, with ?headless, the test
-// harness: window.tumblerwerk = {done, trace, exitStatus, screen()}.
+// sound through an AudioWorklet once the player has pressed a key or clicked (suspended
+// while the page is hidden), full screen, saving the picture, the page that follows
+// the end; and, with ?headless, the test harness: window.tumblerwerk = {done, trace,
+// exitStatus, screen()}.
 // The game's side of the page is platform/host/browser*.cpp.
 'use strict';
 
@@ -22,7 +23,6 @@
   frame.width = WIDTH;
   frame.height = HEIGHT;
   const frameContext = frame.getContext('2d', { alpha: false });
-  const picture = frameContext.createImageData(WIDTH, HEIGHT);
   const placement = { x: 0, y: 0, scale: 1 };  // where the picture lies on the page's canvas
   const stage = document.getElementById('stage');
   const bar = document.getElementById('bar');
@@ -90,6 +90,7 @@
   }
   watchRatio();
 
+  // Fills the canvas black and places the picture on it (a new size or scale).
   function paint() {
     const scale = Math.max(1, Math.floor(Math.min(canvas.width / WIDTH, canvas.height / HEIGHT)));
     placement.scale = scale;
@@ -101,13 +102,39 @@
     context.drawImage(frame, placement.x, placement.y, WIDTH * scale, HEIGHT * scale);
   }
 
+  // The game's pictures are read where they lie in the module's memory: one ImageData
+  // over each picture buffer the game hands (the shown picture, the one with the
+  // dialog over it), made again only if the memory grew (a new buffer).
+  const views = new Map();
+  function pictureAt(pointer) {
+    let view = views.get(pointer);
+    if (!view || view.data.buffer !== Module.HEAPU8.buffer) {
+      view = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+      views.set(pointer, view);
+    }
+    return view;
+  }
+
+  // Draws a picture that changed (the game's side calls it only then): the 480 x 272
+  // canvas takes it, the page's canvas its scaled copy.
   function draw(pointer) {
-    const bytes = Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4);
-    picture.data.set(bytes);
-    frameContext.putImageData(picture, 0, 0);
-    paint();
+    const view = pictureAt(pointer);
+    frameContext.putImageData(view, 0, 0);
+    context.drawImage(frame, placement.x, placement.y, WIDTH * placement.scale, HEIGHT * placement.scale);
+    state.drawnAt = performance.now();
+    state.draws++;
+    if (input.sampledAt && !input.drawnAt) {
+      input.drawnAt = state.drawnAt;
+      input.drawnBlank = Module._tw_vblanks();
+    }
     // When the first picture that is not all black was shown (since navigation began).
-    if (!state.firstPictureAt && bytes.some((v, i) => (i & 3) !== 3 && v !== 0)) state.firstPictureAt = performance.now();
+    if (!state.firstPictureAt && !allBlack(view.data)) state.firstPictureAt = state.drawnAt;
+  }
+
+  function allBlack(rgba) {
+    for (let i = 0; i < rgba.length; i += 4)
+      if (rgba[i] !== 0 || rgba[i + 1] !== 0 || rgba[i + 2] !== 0) return false;
+    return true;
   }
 
   function toggleFullscreen() {
@@ -153,75 +180,138 @@
   }
 
   //--------------------------------------------------------------------------------
-  // Sound: each period of the console's mixed output becomes a buffer played right
-  // after the one before. Browsers let a page start sound only after the player has
-  // pressed a key or clicked; until then the periods are dropped.
+  // Sound: the console's mixed periods go to one AudioWorklet node
+  // (web/audio_worklet.js), which plays them one after another from a ring. Each
+  // period travels in a buffer of a small pool that the worklet hands back once it
+  // has copied it: nothing is made per period. Browsers let a page start sound only
+  // after the player has pressed a key or clicked; until then the periods are
+  // dropped. While the page is hidden the context is suspended (the console holds
+  // then, platform/host/browser.cpp), and resumed when it shows again.
 
-  const sound = { context: null, analyser: null, next: 0, underruns: 0 };
-  // Frames held back beyond what the console keeps queued (two periods), against the
-  // animation frames' irregular wake-ups.
-  const CUSHION = 1024;
-  const LEAD = 2048 / RATE;  // how far ahead a fresh start schedules
+  const sound = {
+    context: null, node: null, analyser: null,
+    pool: [],          // period buffers back from the worklet, ready to fill
+    sent: 0,           // pairs posted to the worklet
+    startFrame: -1,    // the context frame at which the worklet last (re)started playing,
+    startPlayed: 0,    // and how many pairs it had played then
+    underruns: 0, dropped: 0,
+    wanted: false,     // the player turned the sound on (kept while the page is hidden)
+    // Measurements for bench/page_cost.mjs (window.tumblerwerk.audioStats()).
+    periods: 0, queuedSum: 0, queuedMin: Infinity, queuedMax: 0,
+  };
+  // Pairs the worklet holds beyond what the console keeps queued (two periods after
+  // each new one): the console's pacing sees this much less than is there. None: a
+  // longer queue did not spare the underruns that a starved page meets, and costs
+  // latency (bench/README.md); ?cushion=N tries another.
+  const CUSHION = params.has('cushion') ? Number(params.get('cushion')) : 0;
+  const POOL = 8;  // period buffers made at the start (about four are in flight)
 
-  function startSound() {
+  async function startSound() {
     if (sound.context || headless) return;
+    removeEventListener('keydown', startSound, true);
+    removeEventListener('pointerdown', startSound, true);
+    let context;
     try {
-      sound.context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
+      context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
+      sound.context = context;
+      context.onstatechange = () => {
+        soundNote.hidden = context.state === 'running' || document.hidden;
+      };
+      await context.audioWorklet.addModule('audio_worklet.js');
     } catch (e) {
       show('audio: no sound device (' + e.message + '), running silent', true);
       soundNote.textContent = 'No sound: ' + e.message;
+      if (context) context.close().catch(() => {});
+      sound.context = null;
       return;
     }
-    sound.analyser = sound.context.createAnalyser();
-    sound.analyser.fftSize = 2048;
-    sound.analyser.connect(sound.context.destination);
-    sound.context.onstatechange = () => {
-      soundNote.hidden = sound.context.state === 'running';
+    const node = new AudioWorkletNode(context, 'tumblerwerk-periods',
+                                      { numberOfInputs: 0, outputChannelCount: [2] });
+    node.port.onmessage = (event) => {
+      const data = event.data;
+      if (data instanceof Int16Array) {
+        sound.pool.push(data);
+      } else {  // the worklet (re)started playing
+        sound.startFrame = data.frame;
+        sound.startPlayed = data.played;
+        sound.underruns = data.underruns;
+        sound.dropped = data.dropped;
+      }
     };
-    sound.context.resume().catch(() => {});
-    removeEventListener('keydown', startSound, true);
-    removeEventListener('pointerdown', startSound, true);
+    node.connect(context.destination);
+    for (let i = 0; i < POOL; i++) sound.pool.push(new Int16Array(2 * 1024));
+    sound.node = node;
+    sound.wanted = true;
+    if (!document.hidden) context.resume().catch(() => {});
   }
   addEventListener('keydown', startSound, true);
   addEventListener('pointerdown', startSound, true);
 
+  // Hidden: the sound stops where it stands (what is queued plays on after).
+  document.addEventListener('visibilitychange', () => {
+    const context = sound.context;
+    if (!context || !sound.wanted || context.state === 'closed') return;
+    if (document.hidden) context.suspend().catch(() => {});
+    else context.resume().catch(() => {});
+  });
+
+  // Pairs posted and not yet played, as the context's clock tells since the worklet
+  // last started playing.
+  function queuedPairs() {
+    if (sound.startFrame < 0) return sound.sent;  // not started yet
+    const played = sound.startPlayed + Math.max(0, sound.context.currentTime * RATE - sound.startFrame);
+    return Math.max(0, Math.min(sound.sent - sound.startPlayed, Math.round(sound.sent - played)));
+  }
+
   function audio(pointer, count) {
-    const ctx = sound.context;
-    if (!ctx || ctx.state !== 'running') return;
-    const buffer = ctx.createBuffer(2, count, RATE);
-    const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-    const samples = Module.HEAP16.subarray(pointer >> 1, (pointer >> 1) + count * 2);
-    for (let i = 0; i < count; i++) {
-      left[i] = samples[2 * i] / 32768;
-      right[i] = samples[2 * i + 1] / 32768;
-    }
-    const now = ctx.currentTime;
-    if (sound.next < now) {  // ran dry (or the first period): start a little ahead
-      if (sound.next > 0) sound.underruns++;
-      sound.next = now + LEAD;
-    }
-    const source = ctx.createBufferSource();
-    source.buffer = buffer;
-    source.connect(sound.analyser);
-    source.start(sound.next);
-    sound.next += count / RATE;
+    const node = sound.node;
+    if (!node || sound.context.state !== 'running') return;
+    const before = queuedPairs();
+    sound.periods++;
+    sound.queuedSum += before;
+    if (before < sound.queuedMin) sound.queuedMin = before;
+    if (before > sound.queuedMax) sound.queuedMax = before;
+    let period = sound.pool.pop();
+    if (!period || period.length !== 2 * count) period = new Int16Array(2 * count);  // the pool ran out
+    const heap = Module.HEAP16, from = pointer >> 1;
+    for (let i = 0; i < 2 * count; i++) period[i] = heap[from + i];
+    node.port.postMessage(period, [period.buffer]);
+    sound.sent += count;
   }
 
-  // Frames queued and not yet played, less the cushion; -1 while there is no sound.
+  // Pairs queued and not yet played, less the cushion; -1 while there is no sound.
   function audioQueued() {
-    const ctx = sound.context;
-    if (!ctx || ctx.state !== 'running') return -1;
-    return Math.max(0, Math.round((sound.next - ctx.currentTime) * RATE) - CUSHION);
+    if (!sound.node || sound.context.state !== 'running') return -1;
+    return Math.max(0, queuedPairs() - CUSHION);
   }
 
-  // The level of what is heard now (root mean square of the last 2048 samples).
+  // The level of what is heard now (root mean square of the last 2048 samples); the
+  // analyser is put in on the first call (the tests'), not for every player.
   function audioLevel() {
-    if (!sound.analyser || sound.context.state !== 'running') return 0;
+    if (!sound.node || sound.context.state !== 'running') return 0;
+    if (!sound.analyser) {
+      sound.analyser = sound.context.createAnalyser();
+      sound.analyser.fftSize = 2048;
+      sound.node.connect(sound.analyser);
+    }
     const data = new Float32Array(sound.analyser.fftSize);
     sound.analyser.getFloatTimeDomainData(data);
     let sum = 0;
     for (const v of data) sum += v * v;
     return Math.sqrt(sum / data.length);
+  }
+
+  // The figures of the sound path (bench/page_cost.mjs): the queue ahead of each
+  // period as it was handed over, in pairs; the context's latencies, in seconds.
+  function audioStats() {
+    const context = sound.context;
+    return {
+      state: context ? context.state : 'none', periods: sound.periods, underruns: sound.underruns,
+      dropped: sound.dropped, queuedMean: sound.periods ? sound.queuedSum / sound.periods : 0,
+      queuedMin: sound.periods ? sound.queuedMin : 0, queuedMax: sound.queuedMax,
+      baseLatency: context ? context.baseLatency : 0, outputLatency: context ? context.outputLatency || 0 : 0,
+      cushion: CUSHION,
+    };
   }
 
   //--------------------------------------------------------------------------------
@@ -240,9 +330,50 @@
   document.getElementById('again').addEventListener('click', () => location.reload());
 
   //--------------------------------------------------------------------------------
+  // The time from a key or a touch to the picture that shows it: stamped when the
+  // event comes, when the console first samples the buttons after it (at a blank), and
+  // when the page first draws a picture after that, with the blanks of both (the game
+  // takes blanks of its own to show an effect: bench/page_cost.mjs reads them).
+
+  // `still`: how long the picture had stood still when the event came.
+  const input = { at: 0, still: 0, sampledAt: 0, sampledBlank: 0, drawnAt: 0, drawnBlank: 0 };
+  function inputEvent(event) {
+    if (event.repeat) return;
+    input.at = performance.now();
+    input.still = input.at - state.drawnAt;
+    input.sampledAt = input.drawnAt = 0;
+  }
+  addEventListener('keydown', inputEvent, true);
+  addEventListener('pointerdown', inputEvent, true);
+
+  function sampled(vblank) {
+    if (input.at && !input.sampledAt) {
+      input.sampledAt = performance.now();
+      input.sampledBlank = vblank;
+    }
+  }
+
+  //--------------------------------------------------------------------------------
+  // The console's turns on the wall clock: one timer at a time, at the time the game's
+  // side plans (platform/host/browser_main.cpp); the function is made once, so that a
+  // turn makes no garbage.
+
+  let turnTimer = 0;
+  function turn() {
+    turnTimer = 0;
+    Module._tw_turn();
+  }
+  function planTurn(ms) {
+    if (turnTimer) clearTimeout(turnTimer);
+    turnTimer = setTimeout(turn, ms);
+  }
+
+  //--------------------------------------------------------------------------------
   // The end.
 
-  const state = { done: false, screen, placement, audioLevel, audioUnderruns: () => sound.underruns };
+  const state = { done: false, drawnAt: 0, draws: 0, input, screen, placement, audioLevel, audioStats,
+                  audioUnderruns: () => sound.underruns, vblanks: () => Module._tw_vblanks(),
+                  clock: () => Module._tw_clock() };
   window.tumblerwerk = state;
 
   function ended(status) {
@@ -298,7 +429,7 @@
     arguments: args,
     print: (text) => show(text, false),
     printErr: (text) => show(text, true),
-    twPage: { draw, audio, audioQueued, snapshot, toggleFullscreen, ended },
+    twPage: { draw, audio, audioQueued, sampled, planTurn, snapshot, toggleFullscreen, ended },
     preRun: [() => {
       const fs = Module.FS;
       Module.addRunDependency('files');

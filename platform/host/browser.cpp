@@ -15,6 +15,7 @@
 
 #include "host/browser_input.h"
 #include "host/shell.h"
+#include "leave.h"
 #include "pspctrl.h"
 
 // The page's side (web/page.js), called through these.
@@ -23,6 +24,7 @@ EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.a
 EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
 EM_JS(void, tw_page_snapshot, (const void* rgba), { Module.twPage.snapshot(rgba); });
 EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
+EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
 
 namespace console::browser {
 namespace {
@@ -40,6 +42,9 @@ struct Page {
     host::Shell shell;  // the leave dialog and what is held
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
+    bool padsSeen = false;  // a pad was connected: the pads are read before each turn
+    bool hidden = false;    // the page is hidden: the console holds, unless the player left
+    uint32_t sampled = 0;   // the buttons of the last sample
 };
 
 Page gPage;
@@ -50,7 +55,14 @@ Page gPage;
 // Keeps the picture when it changed (the shell's rule says when to look).
 void Present(const uint32_t* pixels, uint64_t, bool noted) { gPage.redraw |= host::KeepPicture(gPage.shown, pixels, noted); }
 
-uint32_t Sample(uint64_t) { return host::GameButtons(gPage.shell); }
+// The buttons at a blank; a change is told to the page, which times input against
+// the pictures it draws.
+uint32_t Sample(uint64_t vblank) {
+    uint32_t buttons = host::GameButtons(gPage.shell);
+    if (buttons != gPage.sampled) tw_page_sampled(double(vblank));
+    gPage.sampled = buttons;
+    return buttons;
+}
 
 void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
 
@@ -66,6 +78,17 @@ void PublishKeys() {
     uint32_t raw = 0;
     for (const std::string& code : gPage.keys) raw |= KeyButton(code.c_str());
     host::UpdateKeys(gPage.shell.held, raw);
+}
+
+// While the page is hidden the console holds, as the window's does on focus loss (the
+// page suspends the sound meanwhile, page.js); it goes on when the page shows again,
+// or once the player has left: the console takes a leave at a vertical blank.
+void UpdateHold() {
+    bool hold = gPage.hidden && !leave::Requested();
+    if (hold == gPage.shell.paused) return;
+    gPage.shell.paused = hold;
+    HoldClock(hold);
+    if (!hold) WakeTurns();
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
@@ -92,6 +115,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     } else if (host::KeyPressed(gPage.shell, key, false)) {
         gPage.redraw = true;
         handled = true;
+        UpdateHold();  // a leave lets a held console go on to take it
     }
     return handled;
 }
@@ -109,8 +133,18 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     return false;
 }
 
-// Listening for pads coming and going makes browsers offer them to the page.
-EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) { return false; }
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    gPage.hidden = e->hidden;
+    UpdateHold();
+    return false;
+}
+
+// Listening for pads coming and going makes browsers offer them to the page; the
+// pads are read from the first one on.
+EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) {
+    gPage.padsSeen = true;
+    return false;
+}
 
 void OnPadButtonDown(int button) {
     host::PadButton role = button == kPadBottom || button == kPadStart ? host::PadButton::Confirm
@@ -119,6 +153,7 @@ void OnPadButtonDown(int button) {
                                                                        : host::PadButton::Other;
     host::PadPressed(gPage.shell, role);
     gPage.redraw = true;
+    UpdateHold();
 }
 
 bool Open(const Options&) {
@@ -130,6 +165,10 @@ bool Open(const Options&) {
     emscripten_set_blur_callback(target, nullptr, true, OnBlur);
     emscripten_set_gamepadconnected_callback(nullptr, true, OnPadChange);
     emscripten_set_gamepaddisconnected_callback(nullptr, true, OnPadChange);
+    emscripten_set_visibilitychange_callback(nullptr, true, OnVisibility);
+    // A page opened hidden holds from its first turn on (the console starts after this).
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) gPage.hidden = visibility.hidden;
     return true;
 }
 
@@ -172,7 +211,8 @@ const Backend* PageHeadlessBackend() {
 }
 
 void BeforeTurn() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    UpdateHold();
+    if (!gPage.padsSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     uint32_t raw = 0;
     uint32_t pressed[kMaxPads] = {};
@@ -196,6 +236,8 @@ void BeforeTurn() {
             if (buttons & (1u << b)) OnPadButtonDown(b);
 }
 
+bool Holding() { return gPage.shell.paused; }
+
 void DrawNow() {
     gPage.redraw = false;
     tw_page_draw(host::Compose(gPage.shell, gPage.shown.pixels, gPage.composed, {}, {}));
@@ -209,3 +251,8 @@ void AfterTurn() {
 
 // For the page, which reads the canvas back (window.tumblerwerk.screen()).
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }
+
+// For the page's tests and measurements: the vertical blanks passed so far, and the
+// console's clock in seconds.
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }

@@ -18,5 +18,17 @@ void BeforeTurn();
 void AfterTurn();
 // Draws the picture on the canvas now.
 void DrawNow();
+// True while the console holds for a hidden page: no turn is to be planned.
+bool Holding();
+
+// The page's start-up (browser_main.cpp): plans a turn now (the console goes on after
+// a hold, or starts).
+void WakeTurns();
+// True while the console holds for a hidden page: no turn is to be planned.
+bool Holding();
+
+// The page's start-up (browser_main.cpp): plans a turn now (the console goes on after
+// a hold, or starts).
+void WakeTurns();
 
 }  // namespace console::browser

@@ -3,8 +3,8 @@
 // (web/page.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
 // does (options.h), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
-// the page's main loop drive the processor: on the wall clock one turn per animation
-// frame; headless, the virtual clock as fast as the page can, yielding to the browser
+// the page drive the processor: on the wall clock a turn when the console's next event
+// is due; headless, the virtual clock as fast as the page can, yielding to the browser
 // between bursts. At the end the page is told the exit status.
 #include <emscripten.h>
 
@@ -24,6 +24,9 @@
 #include "options.h"
 
 EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
+// The page's timer for the next turn (one at a time: a new plan replaces the old);
+// it calls tw_turn.
+EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
 
 namespace {
 
@@ -37,6 +40,20 @@ constexpr double kTickBudgetMs = 25.0;
 
 bool gHeadless = false;
 console::Ticks gUntil = 0;
+
+// On the wall clock a turn comes by a timer at the console's next event (a blank or a
+// delay's end; an audio period is taken at the wake-up after it). Animation frames would
+// keep the browser's compositor busy 60 times a second even while the picture stands
+// still; a picture drawn on the canvas shows at the browser's next frame either way.
+// While the console holds (a hidden page) no turn is planned: browser::WakeTurns
+// plans one when it goes on. The timer is the page's (page.js), which makes nothing
+// per turn.
+void PlanIn(double ms) { tw_page_plan_turn(ms > 0 ? ms : 0); }
+
+void Plan(console::Ticks next) {
+    if (console::browser::Holding()) return;
+    PlanIn(double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000));
+}
 
 void Tick() {
     using namespace console;
@@ -52,8 +69,11 @@ void Tick() {
         next = ProcessorTurn(LLONG_MAX);
     }
     browser::AfterTurn();
-    if (next >= 0) return;
-    emscripten_cancel_main_loop();
+    if (next >= 0) {
+        if (!gHeadless) Plan(next);
+        return;
+    }
+    if (gHeadless) emscripten_cancel_main_loop();
     int status = FinishConsole();
     browser::DrawNow();
     std::fflush(stdout);
@@ -85,9 +105,21 @@ int main(int argc, char* argv[]) {
         tw_page_ended(refused);
         return refused;
     }
-    emscripten_set_main_loop(Tick, 0, false);
-    // Headless: no waiting for animation frames, the next burst as soon as the
-    // browser has had its turn.
-    if (gHeadless) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    if (gHeadless) {
+        // The next burst as soon as the browser has had its turn.
+        emscripten_set_main_loop(Tick, 0, false);
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    } else {
+        console::browser::WakeTurns();
+    }
     return 0;
 }
+
+namespace console::browser {
+
+void WakeTurns() { PlanIn(0); }
+
+}  // namespace console::browser
+
+// The page's timer for a turn has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_turn() { Tick(); }

@@ -377,6 +377,129 @@ describe('the page', () => {
   });
 });
 
+describe('the page in the background, and its sound', () => {
+  // Hides the game's tab behind a new one; returns that one.
+  async function hide(page) {
+    const front = await browser.newPage();
+    await front.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+    return front;
+  }
+
+  async function soundOn(page) {
+    await holdKey(page, 'KeyX');  // CIRCLE: the title stays
+    await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'running', { timeout: 10000 });
+  }
+
+  test('holds while hidden: the clock stands, no blank passes, the sound is suspended; all go on when shown', async () => {
+    const page = await open('');
+    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 15000 });
+    await soundOn(page);
+    const blanks = () => page.evaluate(() => window.tumblerwerk.vblanks());
+    const shown = await blanks();
+    await page.waitForFunction((n) => window.tumblerwerk.vblanks() > n + 10, { timeout: 5000 }, shown);
+    const front = await hide(page);
+    await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'suspended', { timeout: 5000 });
+    const hidden = await blanks(), clock = await page.evaluate(() => window.tumblerwerk.clock());
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await blanks(), hidden, 'blanks passed while the page was hidden' + page.errors());
+    assert.equal(await page.evaluate(() => window.tumblerwerk.clock()), clock, 'the console\'s clock moved while hidden');
+    assert.equal(await page.evaluate(() => window.tumblerwerk.audioStats().state), 'suspended');
+    await page.bringToFront();
+    await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'running', { timeout: 5000 });
+    await page.waitForFunction((n) => window.tumblerwerk.vblanks() > n + 10, { timeout: 5000 }, hidden);
+    await front.close();
+    await page.close();
+  });
+
+  test('a leave taken while hidden ends the held game', async () => {
+    const page = await open('');
+    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 15000 });
+    const front = await hide(page);
+    // The keys come to the hidden page as the browser would hand them: Esc, then Enter.
+    await page.evaluate(() => {
+      for (const code of ['Escape', 'Enter'])
+        for (const type of ['keydown', 'keyup']) dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+    });
+    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 20000 }).catch(async () => {
+      const now = await page.evaluate(() => [window.tumblerwerk.vblanks(), window.tumblerwerk.clock()]);
+      assert.fail(`the game did not end (blank ${now[0]}, clock ${now[1]} s)` + page.errors());
+    });
+    assert.equal(await page.evaluate(() => document.hidden), true, 'ended while still hidden');
+    assert.equal(await page.evaluate(() => window.tumblerwerk.exitStatus), 0, page.errors());
+    await front.close();
+    await page.close();
+  });
+
+  // The worklet in an offline context, fed known periods in batches (the first before
+  // rendering, each other one while rendering is suspended at a frame); what it played
+  // is read back from the rendered buffer. plays: [frame, first period, periods]; the
+  // console's periods are 1024 pairs, which fill the ring's 32768 evenly, so periods
+  // of another length are given too, to go across its end.
+  const worklet = [
+    { what: 'twelve periods at once', frames: 16384, batches: [[0, 12]], plays: [[0, 0, 12]], underruns: 0 },
+    { what: 'batches that keep it fed, round the ring more than once', frames: 53248,
+      batches: [[0, 16], [8192, 16], [20480, 16]], plays: [[0, 0, 48]], underruns: 0 },
+    { what: 'periods of 1000 pairs, one of them across the ring\'s end', frames: 53248, pairs: 1000,
+      batches: [[0, 16], [8192, 16], [20480, 16]], plays: [[0, 0, 48]], underruns: 0 },
+    { what: 'a batch after it ran dry: silence between, one underrun', frames: 16384,
+      batches: [[0, 4], [8192, 4]], plays: [[0, 0, 4], [8192, 4, 4]], underruns: 1 },
+    { what: 'more than the ring holds: the rest dropped', frames: 40960,
+      batches: [[0, 36]], plays: [[0, 0, 32]], underruns: 0, dropped: 4 * 1024 },
+  ];
+  for (const c of worklet) {
+    test(`the sound worklet plays its periods in order, no gap, nothing lost: ${c.what}`, async () => {
+      const page = await open('?headless&max-frames=1');
+      // Sample k of the whole stream, left and right: never 0, so that silence shows.
+      const value = (k, side) => ((k * 37 + side * 12345) % 65535) - 32767 || 1;
+      const pairs = c.pairs || 1024;
+      const periods = Array.from({ length: c.batches.reduce((n, [, count]) => n + count, 0) }, (_, p) =>
+        Array.from({ length: 2 * pairs }, (_, i) => value(p * pairs + (i >> 1), i & 1)));
+      const got = await page.evaluate(async ({ frames, batches, periods }) => {
+        const context = new OfflineAudioContext(2, frames, 44100);
+        await context.audioWorklet.addModule('audio_worklet.js');
+        const node = new AudioWorkletNode(context, 'tumblerwerk-periods', { numberOfInputs: 0, outputChannelCount: [2] });
+        node.connect(context.destination);
+        let back = 0, next = 0;
+        const starts = [];
+        node.port.onmessage = (e) => { if (e.data instanceof Int16Array) back++; else starts.push(e.data); };
+        // Posts the next `count` periods and waits until the worklet has taken them all.
+        const give = async (count) => {
+          const want = back + count;
+          for (let p = 0; p < count; p++, next++) {
+            const period = Int16Array.from(periods[next]);
+            node.port.postMessage(period, [period.buffer]);
+          }
+          while (back < want) await new Promise((r) => setTimeout(r, 5));
+        };
+        await give(batches[0][1]);
+        for (const [at, count] of batches.slice(1))
+          context.suspend(at / 44100).then(async () => { await give(count); context.resume(); });
+        const out = await context.startRendering();
+        const left = out.getChannelData(0), right = out.getChannelData(1);
+        const played = [];  // each frame as the integers played (0, 0 for silence)
+        for (let f = 0; f < frames; f++) played.push([Math.round(left[f] * 32768), Math.round(right[f] * 32768)]);
+        return { played, starts };
+      }, { frames: c.frames, batches: c.batches, periods });
+      const want = Array.from({ length: c.frames }, () => [0, 0]);
+      for (const [at, period, count] of c.plays)
+        for (let k = 0; k < count * pairs; k++)
+          want[at + k] = [value(period * pairs + k, 0), value(period * pairs + k, 1)];
+      let wrong = 0, first = -1;
+      for (let f = 0; f < c.frames; f++)
+        if (got.played[f][0] !== want[f][0] || got.played[f][1] !== want[f][1]) {
+          wrong++;
+          if (first < 0) first = f;
+        }
+      assert.equal(wrong, 0, `frames that differ (the first at ${first}: ${got.played[first]} for ${want[first]})`);
+      const last = got.starts[got.starts.length - 1];
+      assert.equal(last.underruns, c.underruns, 'underruns');
+      assert.equal(last.dropped, c.dropped || 0, 'pairs dropped');
+      await page.close();
+    });
+  }
+});
+
 describe('the headless page', () => {
   test('plays examples/win.script to the desktop trace byte for byte', async () => {
     const native = nativeRun(gameCopy('win'), ['--script', join(ROOT, 'examples/win.script'), '--max-frames', '2400']);
