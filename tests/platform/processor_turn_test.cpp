@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "console.h"
 #include "host/backend.h"
 #include "pspdisplay.h"
@@ -87,8 +86,6 @@ Outcome RunWith(console::Ticks turn) {
     options.tracePath = trace;
     options.maxFrames = 40;  // past the program's end: it ends by returning
     const console::Backend* backend = console::HeadlessBackend();
-    EXPECT_TRUE(console::capture::Open(options));
-    EXPECT_TRUE(backend->open(options));
     gLog.clear();
     char name[] = "turns";
     char* argv[] = {name, nullptr};
@@ -96,7 +93,7 @@ Outcome RunWith(console::Ticks turn) {
     if (turn < 0) {
         run.status = console::RunConsole(options, backend, Program, 1, argv);
     } else {
-        console::StartConsole(options, backend, Program, 1, argv);
+        EXPECT_EQ(console::StartConsole(options, backend, Program, 1, argv), 0) << "the outputs and the back-end open";
         console::Ticks until = 0;
         for (int turns = 0;; turns++) {
             console::Ticks next = console::ProcessorTurn(until);
