@@ -422,6 +422,9 @@ void Processor() {
     tProcessor = true;
     Lock lock(k.mutex);
     k.home = fiber::OfHostThread();
+    // The wall clock starts with the processor, not when its host thread was asked for:
+    // on a busy host that thread may come late, and the game would miss its first blanks.
+    if (!k.virtualClock) k.wallStart = std::chrono::steady_clock::now();
     for (;;) {
         Ticks next = RunUntilIdle(lock, LLONG_MAX);
         if (next < 0) break;
