@@ -629,7 +629,8 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
             ReadKeys();
             // A key that was down before the window had the keyboard, now repeating.
-            if (!event.key.repeat && IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), true))
+            if (!event.key.repeat && gWin.stale.keys.any() &&
+                IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), true))
                 SwallowKeys(gWin.shell.held, KeyButton(gWin.bindings, event.key.keysym.scancode));
             OnKeyDown(event.key);
             PublishButtons();
