@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -58,6 +57,30 @@ struct Job {
     size_t Bytes() const { return text.size() + pixels.size() * 4 + samples.size() * 2; }
 };
 
+// The jobs waiting for the writer, oldest first: a vector read from an index, so that
+// a long run allocates nothing for the queue once it has held its most jobs.
+struct JobQueue {
+    std::vector<Job> jobs;
+    size_t head = 0;  // the oldest job
+
+    bool Empty() const { return head == jobs.size(); }
+    void Clear() {
+        jobs.clear();
+        head = 0;
+    }
+    void Push(Job job) { jobs.push_back(std::move(job)); }
+    Job Pop() {
+        Job job = std::move(jobs[head++]);
+        if (Empty()) {
+            Clear();
+        } else if (head >= 16 && head * 2 >= jobs.size()) {  // a writer that never catches up
+            jobs.erase(jobs.begin(), jobs.begin() + std::ptrdiff_t(head));
+            head = 0;
+        }
+        return job;
+    }
+};
+
 // An output file. While the writer runs only the writer touches it.
 struct File {
     std::string path;
@@ -68,7 +91,7 @@ struct File {
 struct Capture {
     std::mutex mutex;
     std::condition_variable changed;  // the queue or the state changed
-    std::deque<Job> queue;
+    JobQueue queue;
     size_t queuedBytes = 0;
     bool open = false;
     bool stopping = false;  // Close has begun: nothing more is taken
@@ -245,10 +268,9 @@ void Write(Job& job) {
 void WriterMain() {
     std::unique_lock<std::mutex> lock(gCap.mutex);
     for (;;) {
-        gCap.changed.wait(lock, [] { return !gCap.queue.empty() || gCap.stopping; });
-        if (gCap.queue.empty()) return;
-        Job job = std::move(gCap.queue.front());
-        gCap.queue.pop_front();
+        gCap.changed.wait(lock, [] { return !gCap.queue.Empty() || gCap.stopping; });
+        if (gCap.queue.Empty()) return;
+        Job job = gCap.queue.Pop();
         size_t bytes = job.Bytes();
         lock.unlock();
         Write(job);
@@ -273,7 +295,7 @@ void Push(std::unique_lock<std::mutex>& lock, Job job, bool wait) {
     if (wait) gCap.changed.wait(lock, [] { return gCap.queuedBytes < kMaxQueuedBytes || gCap.stopping; });
     if (gCap.stopping && wait) return;
     gCap.queuedBytes += job.Bytes();
-    gCap.queue.push_back(std::move(job));
+    gCap.queue.Push(std::move(job));
     gCap.changed.notify_all();
 }
 
@@ -283,6 +305,7 @@ void PushTrace(std::unique_lock<std::mutex>& lock, bool wait) {
     job.kind = Job::Kind::Text;
     job.text.swap(gCap.pendingTrace);
     gCap.pendingTrace = TakeSpare(gCap.spareText);
+    gCap.pendingTrace.reserve(kTraceChunk + 4096);  // none spare: the writer is behind
     Push(lock, std::move(job), wait);
 }
 
@@ -292,6 +315,7 @@ void PushAudio(std::unique_lock<std::mutex>& lock, bool wait) {
     job.kind = Job::Kind::Sound;
     job.samples.swap(gCap.pendingAudio);
     gCap.pendingAudio = TakeSpare(gCap.spareSamples);
+    gCap.pendingAudio.reserve(kAudioChunkPairs * 2 + kPeriodPairs * 2);
     Push(lock, std::move(job), wait);
 }
 
@@ -354,7 +378,7 @@ bool OpenTrace(const std::string& path) {
 
 bool Open(const Options& options) {
     Close();
-    gCap.queue.clear();
+    gCap.queue.Clear();
     gCap.queuedBytes = 0;
     gCap.stopping = false;
     gCap.pendingTrace.clear();

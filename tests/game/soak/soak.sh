@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A soak: the game headless on the virtual clock for SECONDS of console time with random
 # but seeded input, the tune looping many times. Checks that two runs with the same seed
-# are byte-identical, that memory does not grow after the tune's first loop, and that
-# the captured audio has no silence but the loop points after the music has started.
+# are byte-identical, that memory does not grow with console time, and that the captured
+# audio has no silence but the loop points after the music has started.
 #   tests/game/soak/soak.sh TUMBLERWERK MAKE_SCRIPT SECONDS [SEED]
 # The suite runs a short one; an hour: soak.sh build/release/tumblerwerk \
 #   build/release/tests/game/soak/make_soak_script 3600
@@ -16,16 +16,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$make_script" "$seed" "$blanks" > "$work/soak.script" || fail "cannot make the script"
 
-run() {  # run NAME: plays the script, sampling the resident size every 0.2 s
+run() {  # run NAME: plays the script with every output
     "$exe" --headless --script "$work/soak.script" --max-frames "$blanks" \
-        --trace "$work/$1.trace" --audio-out "$work/$1.wav" >"$work/$1.out" 2>"$work/$1.err" &
-    local pid=$! status
-    : > "$work/$1.rss"
-    while kill -0 "$pid" 2>/dev/null; do
-        awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null >> "$work/$1.rss"
-        sleep 0.2
-    done
-    wait "$pid"; status=$?
+        --trace "$work/$1.trace" --audio-out "$work/$1.wav" >"$work/$1.out" 2>"$work/$1.err"
+    local status=$?
     [ "$status" = 0 ] || { cat "$work/$1.err"; fail "run $1 ended with status $status"; }
 }
 run a
@@ -34,16 +28,26 @@ cmp -s "$work/a.trace" "$work/b.trace" || fail "two runs with the same seed gave
 cmp -s "$work/a.wav" "$work/b.wav" || fail "two runs with the same seed gave different audio"
 grep -q "Sanitizer\|runtime error" "$work/a.err" && { cat "$work/a.err"; fail "a sanitizer report"; }
 
-# Memory: the resident size in the last third of the run against the first third's peak.
-python3 - "$work/a.rss" <<'PY' || fail "memory grows"
-import sys
-rss = [int(x) for x in open(sys.argv[1]) if x.strip()]
-if len(rss) >= 6:
-    third = len(rss) // 3
-    early, late = max(rss[:third]), max(rss[-third:])
-    print(f"resident size: {early} KiB early, {late} KiB late, {len(rss)} samples")
-    sys.exit(0 if late <= early + 4096 else 1)
-print(f"run too short to sample ({len(rss)} samples)")
+# Memory: the peak resident size of the whole run against that of its first third.
+# Both runs go without outputs: what waits for the output writer depends on how busy
+# the host is (up to the writer's own cap), not on console time. The AddressSanitizer's
+# leak check is left out here (the runs above have it): it maps memory of its own at
+# the exit, which would hide a growth below its size.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+python3 - "$exe" "$work/soak.script" "$blanks" "$work/peak.err" <<'PY' || fail "memory grows"
+import os, subprocess, sys
+exe, script, blanks, err = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+def peak(frames):  # the run's peak resident size in KiB
+    with open(err, "w") as log:
+        child = subprocess.Popen([exe, "--headless", "--script", script, "--max-frames",
+                                  str(frames)], stdout=subprocess.DEVNULL, stderr=log)
+        _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        sys.exit(f"a run of {frames} blanks ended with status {status >> 8}: {open(err).read()}")
+    return usage.ru_maxrss
+third, whole = peak(blanks // 3), peak(blanks)
+print(f"peak resident size: {third} KiB after a third of the run, {whole} KiB after all of it")
+sys.exit(0 if whole <= third + 1024 else 1)
 PY
 
 # Silence: after the music has started, an all-zero block of 1024 frames may only be the
