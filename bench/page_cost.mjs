@@ -5,7 +5,9 @@
 // seconds, in three cases taken in turn, round after round:
 //   idle    the title with the sound on (a key that leaves it where it is: CIRCLE),
 //   lift    the lock scene with the pin lifted again and again (UP pressed and let go),
-//   hidden  the page's tab behind another one (the page only).
+//   hidden  the page's tab behind another one (the page only),
+//   floor   the browser's own floor for a page with sound: a blank page that plays
+//           silence through one AudioWorklet, as the game's does, and nothing else.
 // From the lifting runs also: the blanks from each key press to the first picture the
 // page drew after the console sampled it, and the sound queued ahead of each period
 // as it was handed over, with the device's latency (the page's AudioContext, the
@@ -28,7 +30,8 @@ const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/nod
 const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
 const SECONDS = Number(process.env.TW_SECONDS || 20);
 const ROUNDS = Number(process.env.TW_ROUNDS || 2);
-const CASES = (process.env.TW_CASES || 'page-idle page-lift page-hidden window-idle window-lift').split(' ');
+const CASES = (process.env.TW_CASES ||
+               'page-idle page-lift page-hidden page-floor window-idle window-lift').split(' ');
 const SETTLE_MS = 3000;               // after a case is set up, before measuring
 const BLANK_MS = 1001 / 60;          // the console's blank: 59.94 a second
 const RATE = 44100;
@@ -175,6 +178,32 @@ async function pageCase(name, seconds) {
   return result;
 }
 
+// A blank page whose sound is one AudioWorklet node playing silence, made as the
+// game's page makes its own (same rate, same latency hint), on a key press (the
+// browser lets sound start only after one).
+async function floorCase(seconds) {
+  for (const p of await browser.pages()) await p.close();
+  const page = await browser.newPage();
+  await page.goto(base + 'floor-of-a-page-with-sound');  // any page of the site's origin
+  await page.evaluate((rate) => {
+    document.body.innerHTML = '';
+    addEventListener('keydown', async () => {
+      const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      const code = `registerProcessor('silence', class extends AudioWorkletProcessor {
+                      process(inputs, outputs) { return true; } });`;
+      await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, outputChannelCount: [2] })
+        .connect(context.destination);
+      await context.resume();
+      window.floorContext = context;
+    }, { once: true });
+  }, RATE);
+  await page.keyboard.press('KeyX');
+  await page.waitForFunction(() => window.floorContext && window.floorContext.state === 'running', { timeout: 10000 });
+  await sleep(SETTLE_MS);
+  return measure([browser.process().pid], seconds);
+}
+
 //----------------------------------------------------------------------------------
 // The window, under an X server of its own.
 
@@ -277,13 +306,19 @@ async function main() {
   browser = await puppeteer.launch({ executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
                                      headless: true, args: ['--no-sandbox'] });
   console.log(`load before: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
-  const results = { page: { idle: [], lift: [], hidden: [] }, window: { idle: [], lift: [] } };
+  const results = { page: { idle: [], lift: [], hidden: [], floor: [] }, window: { idle: [], lift: [] } };
   for (let round = 1; round <= ROUNDS; round++) {
     for (const name of ['idle', 'lift', 'hidden'].filter((n) => CASES.includes('page-' + n))) {
       const r = await pageCase(name, SECONDS);
       results.page[name].push(r);
       console.log(`round ${round} page ${name}: ${fmt(r.total)} % of a core ` +
                   `(${Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ')}), ${r.blanks} blanks passed`);
+    }
+    if (CASES.includes('page-floor')) {
+      const r = await floorCase(SECONDS);
+      results.page.floor.push(r);
+      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core ` +
+                  `(${Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ')})`);
     }
     for (const name of ['idle', 'lift'].filter((n) => CASES.includes('window-' + n))) {
       const r = await windowCase(name, SECONDS, probe);
@@ -307,6 +342,9 @@ async function main() {
               `${fmt(pageLift / winLift)} x (goal <= 2)`);
   console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5); blanks passed while hidden: ` +
               results.page.hidden.map((r) => r.blanks).join(', '));
+  if (results.page.floor.length)
+    console.log(`the browser's floor, a blank page playing silence: ${fmt(m(results.page.floor, (r) => r.total))}, ` +
+                `${fmt(m(results.page.floor, (r) => r.total) / winIdle)} x the window's idle title`);
   const latencies = results.page.lift.flatMap((r) => r.latencies);
   if (latencies.length) {
     // The game shows a press at the earliest in the picture it draws after the blank that

@@ -64,8 +64,7 @@ Ticks OnAudioPeriod(Ticks now) {
     if (gRealClock) {
         int queued = gBackend->audioQueued();
         if (queued >= 0) {
-            const int target = 2 * kPeriodPairs;
-            int adjust = std::clamp((queued - target) / 8, -256, 256);
+            int adjust = std::clamp((queued - gBackend->audioQueueTarget) / 8, -256, 256);
             period += Ticks(adjust) * kPairTicks;
         }
     }

@@ -260,11 +260,15 @@ std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
     return k.wallStart + std::chrono::nanoseconds((t + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond * 1000);
 }
 
-// The next moment the wall clock's processor must wake for. The audio period wakes
-// nobody by itself: it is taken at the first wake-up at or after its time, at the
-// latest the next vertical blank (less than a blank late, well inside the two periods
-// the sound device holds), so an idle console wakes 60 times a second, not 103.
-Ticks NextWake() { return std::min(k.nextVblank, EarliestTimer()); }
+// The next moment the wall clock's processor must wake for. Unless the back-end asks
+// otherwise (Backend::wakeForAudio), the audio period wakes nobody by itself: it is
+// taken at the first wake-up at or after its time, at the latest the next vertical
+// blank (less than a blank late, well inside the two periods the sound device holds),
+// so an idle console wakes 60 times a second, not 103.
+Ticks NextWake() {
+    Ticks wake = std::min(k.nextVblank, EarliestTimer());
+    return k.backend && k.backend->wakeForAudio ? std::min(wake, k.nextAudio) : wake;
+}
 
 // Wall clock: fires the events whose time has come (at the processor's wake-ups and
 // at every platform call, so a thread that computes for long still sees them).

@@ -3,16 +3,19 @@
 // periods (16-bit stereo pairs) one after another from a ring, on the audio thread.
 // web/page.js posts each period as an Int16Array and gets the same buffer back once it
 // is copied, to fill with a later period: no buffer is made per period on either side.
-// When the ring runs dry while playing (an underrun) the processor plays silence and,
-// once periods come again, tells the page where playing started again, so that the
-// page can tell how much is queued from the context's clock alone.
+// Playing starts once the ring holds `prime` pairs (processorOptions; default: any), so
+// that the first periods are a queue, not a race with the next. When the ring runs dry
+// while playing (an underrun) the processor plays silence and, once it holds `prime`
+// pairs again, tells the page where playing started again, so that the page can tell
+// how much is queued from the context's clock alone.
 'use strict';
 
 const CAPACITY = 32768;  // pairs the ring holds (0.74 s at 44.1 kHz): far above any queue
 
 class PeriodPlayer extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
+    this.prime = Math.max(1, (options && options.processorOptions && options.processorOptions.prime) || 0);
     this.ring = new Int16Array(CAPACITY * 2);
     this.written = 0;  // pairs put in the ring since the start
     this.played = 0;   // pairs taken out of it
@@ -42,7 +45,11 @@ class PeriodPlayer extends AudioWorkletProcessor {
     const left = output[0], right = output[1] || output[0];
     const frames = left.length;
     const available = this.written - this.played;
-    if (available > 0 && !this.playing) {
+    if (!this.playing && available < this.prime) {
+      for (let i = 0; i < frames; i++) left[i] = right[i] = 0;
+      return true;
+    }
+    if (!this.playing) {
       // Playing starts (again): the pair `played` sounds at context frame currentFrame.
       this.starts++;
       this.port.postMessage({ frame: currentFrame, played: this.played, underruns: this.starts - 1,

@@ -199,12 +199,16 @@
     // Measurements for bench/page_cost.mjs (window.tumblerwerk.audioStats()).
     periods: 0, queuedSum: 0, queuedMin: Infinity, queuedMax: 0,
   };
-  // Pairs the worklet holds beyond what the console keeps queued (two periods after
-  // each new one): the console's pacing sees this much less than is there. None: a
-  // longer queue did not spare the underruns that a starved page meets, and costs
-  // latency (bench/README.md); ?cushion=N tries another.
+  // Pairs the worklet holds beyond what the console keeps queued (the back-end's
+  // audioQueueTarget after each new one): the console's pacing sees this much less
+  // than is there. None: a longer queue did not spare the underruns that a starved
+  // page meets, and costs latency (bench/README.md); ?cushion=N tries another.
   const CUSHION = params.has('cushion') ? Number(params.get('cushion')) : 0;
   const POOL = 8;  // period buffers made at the start (about four are in flight)
+  // The worklet starts playing once it holds a period and a half: the console's first
+  // two periods (its pacing keeps about that much queued), not the first alone, which
+  // would run dry if the second came a little late.
+  const PRIME = 1536;
 
   async function startSound() {
     if (sound.context || headless) return;
@@ -226,7 +230,8 @@
       return;
     }
     const node = new AudioWorkletNode(context, 'tumblerwerk-periods',
-                                      { numberOfInputs: 0, outputChannelCount: [2] });
+                                      { numberOfInputs: 0, outputChannelCount: [2],
+                                        processorOptions: { prime: PRIME } });
     node.port.onmessage = (event) => {
       const data = event.data;
       if (data instanceof Int16Array) {

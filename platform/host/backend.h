@@ -33,6 +33,11 @@ struct Backend {
     // Pairs handed to the sound device and not yet played; -1 when there is no
     // device (the wall clock alone paces the audio then).
     int (*audioQueued)(void);
+    // Pairs the sound device should hold just after a period is handed to it: the
+    // periods' pace follows the device so that its queue stays there. The queue's low
+    // point, just before the next period, is this less one period (less how late that
+    // period comes): what a stall of the host may take before the sound breaks.
+    int audioQueueTarget;
     // Runs on the process's main thread until the console has ended.
     void (*run)(void);
     // The console has begun to end: run() should return soon. Called once per run,
@@ -42,6 +47,11 @@ struct Backend {
     void (*close)(void);
     // True when the back-end's time is the wall clock.
     bool realClock;
+    // On the wall clock: true when every audio period must wake the processor on time,
+    // for a sound device fed by the turns alone (the page: nothing else wakes it).
+    // False: a period is taken at the next wake-up at or after its time, at most a
+    // blank late, which a device queue of two periods absorbs (fewer wake-ups).
+    bool wakeForAudio;
 };
 
 // Blanks between two comparisons of the picture in `present` while `noted` is false,

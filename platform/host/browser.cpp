@@ -195,10 +195,15 @@ const Backend kPage = {
     .sampleButtons = Sample,
     .audio = Audio,
     .audioQueued = AudioQueued,
+    // The periods come on time (wakeForAudio), so the queue may be shorter than the
+    // window's by a quarter of a period: that much less latency, its low point still
+    // three quarters of a period (17 ms) above a break.
+    .audioQueueTarget = kPeriodPairs + 3 * kPeriodPairs / 4,
     .run = Run,
     .ending = Ending,
     .close = Close,
     .realClock = true,
+    .wakeForAudio = true,
 };
 
 }  // namespace

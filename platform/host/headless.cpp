@@ -34,10 +34,12 @@ const Backend kHeadless = {
     .sampleButtons = HeadlessSample,
     .audio = HeadlessAudio,
     .audioQueued = HeadlessQueued,
+    .audioQueueTarget = 2 * kPeriodPairs,  // no device: unused
     .run = HeadlessRun,
     .ending = HeadlessEnding,
     .close = HeadlessClose,
     .realClock = false,
+    .wakeForAudio = false,
 };
 
 }  // namespace

@@ -718,10 +718,13 @@ const Backend kWindow = {
     .sampleButtons = WindowSample,
     .audio = WindowAudio,
     .audioQueued = WindowQueued,
+    // Two periods: a period may come up to a blank late (see wakeForAudio).
+    .audioQueueTarget = 2 * kPeriodPairs,
     .run = WindowRun,
     .ending = WindowEnding,
     .close = WindowClose,
     .realClock = true,
+    .wakeForAudio = false,
 };
 
 }  // namespace

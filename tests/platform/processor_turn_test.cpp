@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -126,6 +128,62 @@ TEST(ProcessorTurns, RunTheConsoleAsItsOwnThreadDoes) {
         EXPECT_EQ(stepped.log, whole.log);
         EXPECT_EQ(stepped.trace, whole.trace);
     }
+}
+
+// On the wall clock, driven as the page drives it (a turn when the returned time has
+// come): a back-end that asks to be woken for the audio periods gets most of them in
+// turns of their own; one that does not gets them only at the blanks' wake-ups.
+struct AudioTurns {
+    int periods = 0;        // audio periods the back-end got
+    int withoutBlank = 0;   // ... in a turn in which no blank came
+};
+
+bool gInTurn = false;
+int gPeriodsThisTurn = 0;
+
+int Blanks(int, char**) {
+    for (int i = 0; i < 30; i++) sceDisplayWaitVblankStart();
+    return 0;
+}
+
+AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
+    static console::Backend backend;
+    backend = *console::HeadlessBackend();
+    backend.realClock = true;
+    backend.wakeForAudio = wakeForAudio;
+    backend.audioQueued = [] { return -1; };
+    backend.audio = [](const int16_t*, int) {
+        if (gInTurn) gPeriodsThisTurn++;
+    };
+    console::Options options;
+    options.headless = true;
+    char name[] = "turns";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
+    const auto start = std::chrono::steady_clock::now();
+    AudioTurns seen;
+    for (;;) {
+        uint64_t blanks = console::VblankCount();
+        gInTurn = true;
+        gPeriodsThisTurn = 0;
+        console::Ticks next = console::ProcessorTurn(LLONG_MAX);
+        gInTurn = false;
+        seen.periods += gPeriodsThisTurn;
+        if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) seen.withoutBlank += gPeriodsThisTurn;
+        if (next < 0) break;
+        std::this_thread::sleep_until(start + std::chrono::microseconds(next / console::kTicksPerMicrosecond));
+    }
+    EXPECT_EQ(console::FinishConsole(), 0);
+    return seen;
+}
+
+TEST(ProcessorTurns, OnTheWallClockWakeForTheAudioPeriodsOnlyWhenTheBackEndAsks) {
+    const AudioTurns asked = TurnsOnTheWallClock(true);
+    ASSERT_GE(asked.periods, 15) << "half a second of console time has some 21 periods";
+    EXPECT_GE(asked.withoutBlank * 2, asked.periods) << "most periods come in turns of their own";
+    const AudioTurns notAsked = TurnsOnTheWallClock(false);
+    ASSERT_GE(notAsked.periods, 15);
+    EXPECT_EQ(notAsked.withoutBlank, 0) << "periods wait for the next blank's wake-up";
 }
 
 }  // namespace

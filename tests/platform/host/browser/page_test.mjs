@@ -467,6 +467,10 @@ describe('the page in the background, and its sound', () => {
       batches: [[0, 4], [8192, 4]], plays: [[0, 0, 4], [8192, 4, 4]], underruns: 1 },
     { what: 'more than the ring holds: the rest dropped', frames: 40960,
       batches: [[0, 36]], plays: [[0, 0, 32]], underruns: 0, dropped: 4 * 1024 },
+    { what: 'primed: it waits for a period and a half, then plays on', frames: 16384, prime: 1536,
+      batches: [[0, 1], [4096, 1], [6144, 2]], plays: [[4096, 0, 4]], underruns: 0 },
+    { what: 'primed: after running dry it waits to be primed again', frames: 16384, prime: 1536,
+      batches: [[0, 2], [4096, 1], [8192, 1]], plays: [[0, 0, 2], [8192, 2, 2]], underruns: 1 },
   ];
   for (const c of worklet) {
     test(`the sound worklet plays its periods in order, no gap, nothing lost: ${c.what}`, async () => {
@@ -476,10 +480,11 @@ describe('the page in the background, and its sound', () => {
       const pairs = c.pairs || 1024;
       const periods = Array.from({ length: c.batches.reduce((n, [, count]) => n + count, 0) }, (_, p) =>
         Array.from({ length: 2 * pairs }, (_, i) => value(p * pairs + (i >> 1), i & 1)));
-      const got = await page.evaluate(async ({ frames, batches, periods }) => {
+      const got = await page.evaluate(async ({ frames, batches, periods, prime }) => {
         const context = new OfflineAudioContext(2, frames, 44100);
         await context.audioWorklet.addModule('audio_worklet.js');
-        const node = new AudioWorkletNode(context, 'tumblerwerk-periods', { numberOfInputs: 0, outputChannelCount: [2] });
+        const node = new AudioWorkletNode(context, 'tumblerwerk-periods',
+                                          { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { prime } });
         node.connect(context.destination);
         let back = 0, next = 0;
         const starts = [];
@@ -501,7 +506,7 @@ describe('the page in the background, and its sound', () => {
         const played = [];  // each frame as the integers played (0, 0 for silence)
         for (let f = 0; f < frames; f++) played.push([Math.round(left[f] * 32768), Math.round(right[f] * 32768)]);
         return { played, starts };
-      }, { frames: c.frames, batches: c.batches, periods });
+      }, { frames: c.frames, batches: c.batches, periods, prime: c.prime || 0 });
       const want = Array.from({ length: c.frames }, () => [0, 0]);
       for (const [at, period, count] of c.plays)
         for (let k = 0; k < count * pairs; k++)
