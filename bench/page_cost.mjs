@@ -343,8 +343,8 @@ async function main() {
   console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5); blanks passed while hidden: ` +
               results.page.hidden.map((r) => r.blanks).join(', '));
   if (results.page.floor.length)
-    console.log(`the browser's floor, a blank page playing silence: ${fmt(m(results.page.floor, (r) => r.total))}, ` +
-                `${fmt(m(results.page.floor, (r) => r.total) / winIdle)} x the window's idle title`);
+    console.log(`the browser's floor, a blank page playing silence: ${fmt(m(results.page.floor, (r) => r.total))} (` +
+                `${fmt(m(results.page.floor, (r) => r.total) / winIdle)} x the window's idle title)`);
   const latencies = results.page.lift.flatMap((r) => r.latencies);
   if (latencies.length) {
     // The game shows a press at the earliest in the picture it draws after the blank that

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -361,9 +362,13 @@ TEST_P(StuckConsole, IsEndedByTheWatchdog) {
     const StuckCase& c = GetParam();
     Process run;
     mkfifo(run.Path("pipe").c_str(), 0644);
+    // The watchdog ends the process with _exit and leaves the console's threads as they
+    // are, which is its point: the thread sanitizer would report them as leaked.
+    const char* tsan = std::getenv("TSAN_OPTIONS");
     run.Start(TW_STARTUP_PROBE, {{"--headless", "--max-frames", "100000", "--frames", run.Path("frames"),
                                   "--audio-out", run.Path("sound.wav"), "--trace", run.Path("trace"), "stuck",
-                                  run.Path("pipe")}});
+                                  run.Path("pipe")},
+                                 {std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + ":report_thread_leaks=0"}});
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "arg stuck\n"); })) << run.Err();
     for (int signal : c.signals) run.Signal(signal);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
