@@ -159,7 +159,7 @@ async function pageCase(name, seconds) {
     const front = await browser.newPage();
     await front.bringToFront();
     await page.waitForFunction(() => document.hidden && window.tumblerwerk.audioStats().state === 'suspended',
-                               { timeout: 5000 });
+                               { timeout: 5000, polling: 100 });  // a hidden page has no animation frames
   }
   const blanks0 = await page.evaluate(() => window.tumblerwerk.vblanks());
   let result;

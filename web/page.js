@@ -214,16 +214,17 @@
     if (sound.context || headless) return;
     removeEventListener('keydown', startSound, true);
     removeEventListener('pointerdown', startSound, true);
-    let context;
+    let context, step = 'no sound device';
     try {
       context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
       sound.context = context;
       context.onstatechange = () => {
         soundNote.hidden = context.state === 'running' || document.hidden;
       };
+      step = 'the sound player (audio_worklet.js) did not load';  // a device, but no player
       await context.audioWorklet.addModule('audio_worklet.js');
     } catch (e) {
-      show('audio: no sound device (' + e.message + '), running silent', true);
+      show('audio: ' + step + ' (' + e.message + '), running silent', true);
       soundNote.textContent = 'No sound: ' + e.message;
       if (context) context.close().catch(() => {});
       sound.context = null;

@@ -252,6 +252,21 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('says so and plays on silent when its sound player cannot load', async () => {
+    const site = siteVariant('no-worklet', (assets) => rmSync(join(assets, '..', 'audio_worklet.js')));
+    const page = await open('', site);
+    await waitForPicture(page, title());
+    await holdKey(page, 'KeyX');
+    const line = /^audio: the sound player \(audio_worklet\.js\) did not load \(.+\), running silent$/;
+    for (let i = 0; i < 50 && !page.log.err.some((l) => line.test(l)); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(page.log.err.some((l) => line.test(l)), page.errors());
+    assert.ok((await page.$eval('#messages', (e) => e.textContent)).includes('the sound player'), 'the line on the page');
+    const blanks = await page.evaluate(() => window.tumblerwerk.vblanks());
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(await page.evaluate(() => window.tumblerwerk.vblanks()) > blanks, 'the game goes on');
+    await page.close();
+  });
+
   test('leaves through the leave dialog to a page that offers to play again', async () => {
     const page = await open('');
     const titlePicture = title();
@@ -400,10 +415,14 @@ describe('the page', () => {
 
 describe('the page in the background, and its sound', () => {
   // Hides the game's tab behind a new one; returns that one.
+  // A hidden page has no animation frames, by which puppeteer polls unless told
+  // otherwise: every wait on a hidden page polls by time.
+  const whileHidden = (timeout) => ({ timeout, polling: 100 });
+
   async function hide(page) {
     const front = await browser.newPage();
     await front.bringToFront();
-    await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+    await page.waitForFunction(() => document.hidden, whileHidden(5000));
     return front;
   }
 
@@ -420,7 +439,7 @@ describe('the page in the background, and its sound', () => {
     const shown = await blanks();
     await page.waitForFunction((n) => window.tumblerwerk.vblanks() > n + 10, { timeout: 5000 }, shown);
     const front = await hide(page);
-    await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'suspended', { timeout: 5000 });
+    await page.waitForFunction(() => window.tumblerwerk.audioStats().state === 'suspended', whileHidden(5000));
     const hidden = await blanks(), clock = await page.evaluate(() => window.tumblerwerk.clock());
     await new Promise((r) => setTimeout(r, 1500));
     assert.equal(await blanks(), hidden, 'blanks passed while the page was hidden' + page.errors());
@@ -442,7 +461,7 @@ describe('the page in the background, and its sound', () => {
       for (const code of ['Escape', 'Enter'])
         for (const type of ['keydown', 'keyup']) dispatchEvent(new KeyboardEvent(type, { code, key: code }));
     });
-    await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 20000 }).catch(async () => {
+    await page.waitForFunction(() => window.tumblerwerk.done, whileHidden(20000)).catch(async () => {
       const now = await page.evaluate(() => [window.tumblerwerk.vblanks(), window.tumblerwerk.clock()]);
       assert.fail(`the game did not end (blank ${now[0]}, clock ${now[1]} s)` + page.errors());
     });
