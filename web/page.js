@@ -10,7 +10,7 @@
 
 (function () {
   const WIDTH = 480, HEIGHT = 272, RATE = 44100;
-  const ASSETS = [@TW_ASSET_NAMES@];  // filled in by web/CMakeLists.txt
+  const ASSETS = [@TW_ASSET_NAMES@];  // filled in by the build (CMakeLists.txt)
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
 
@@ -123,6 +123,7 @@
     context.drawImage(frame, placement.x, placement.y, WIDTH * placement.scale, HEIGHT * placement.scale);
     state.drawnAt = performance.now();
     state.draws++;
+    if (window.twTouch) window.twTouch.pictureChanged();  // the leave dialog's answers
     if (input.sampledAt && !input.drawnAt) {
       input.drawnAt = state.drawnAt;
       input.drawnBlank = Module._tw_vblanks();

@@ -84,8 +84,8 @@
   const vibrateButton = button(settings, ['vibrate', '', null], 'vibrate');
   button(settings, ['fullscreen', 'Full', null], 'fullscreen');
   pad.appendChild(settings);
-  // The leave dialog's answers by touch, shown over the picture while the pad's leave
-  // button has the dialog open.
+  // The leave dialog's answers by touch, shown over the picture while the dialog is
+  // open (lookAtDialog).
   const dialog = document.createElement('div');
   dialog.className = 'cluster dialog';
   dialog.hidden = true;
@@ -127,10 +127,6 @@
   // Presses: each pointer (finger) holds the button under it.
 
   let vibrate = localStorage.getItem(VIBRATE_SETTING) !== 'off';
-  // Whether the leave dialog is open, as far as the page can tell: Escape (the pad's
-  // leave button or the keyboard's) opens and closes it, Enter answers it. A gamepad's
-  // answers are not seen here, so using one makes the page forget it.
-  let dialogOpen = false;
   const presses = new Map();  // pointerId -> { button, codes, since }
 
   function showVibrate() {
@@ -149,9 +145,12 @@
     return b && pad.contains(b) && !b.closest('[hidden]') ? b : null;
   }
 
-  function setDialog(open) {
-    dialogOpen = open;
-    dialog.hidden = !open;
+  // The dialog's answers show while the leave dialog is open, as the game's side has it
+  // (a key, the pad's leave button or a gamepad opened it): looked at when the picture
+  // changes, as it does when the dialog opens or closes, and when the pad comes back.
+  function lookAtDialog() {
+    // (Not before the module has started: its functions are not there yet.)
+    if (window.Module && Module.calledRun) dialog.hidden = Module._tw_dialog_open() !== 1;
   }
 
   function press(pointerId, b) {
@@ -161,10 +160,8 @@
     b.classList.add('pressed');
     if (vibrate && navigator.vibrate && b.dataset.role !== 'vibrate') navigator.vibrate(VIBRATE_MS);
     hold(codes);
-    const name = b.dataset.name;
-    if (name === 'leave') setDialog(!dialogOpen);
-    else if (b.dataset.role === 'answer') setDialog(false);
-    else if (b.dataset.role === 'vibrate') {
+    lookAtDialog();  // the key went to the game's side at once: Leave opens, Back closes
+    if (b.dataset.role === 'vibrate') {
       vibrate = !vibrate;
       localStorage.setItem(VIBRATE_SETTING, vibrate ? 'on' : 'off');
       showVibrate();
@@ -218,6 +215,7 @@
     if (on === shown) return;
     shown = on;
     pad.hidden = !on;
+    if (on) lookAtDialog();
     document.body.classList.toggle('touch', on);
     if (!on) for (const id of [...presses.keys()]) release(id);
     dispatchEvent(new Event('resize'));  // page.js lays the page out again
@@ -229,14 +227,6 @@
   addEventListener('keydown', (e) => {
     // Not the pad's own keys, nor a phone's volume buttons (which some browsers report).
     if (!e.isTrusted || !e.code || e.key.startsWith('AudioVolume')) return;
-    const enter = e.code === 'Enter' || e.code === 'NumpadEnter';
-    if (e.repeat || e.altKey) {
-      // held, or Alt+Enter (full screen): not an answer
-    } else if (e.code === 'Escape') {
-      setDialog(!dialogOpen);
-    } else if (enter && dialogOpen) {
-      setDialog(false);
-    }
     show(false);
   }, true);
 
@@ -246,10 +236,7 @@
   function watchGamepads() {
     const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter((g) => g && g.connected) : [];
     const used = pads.some((g) => g.buttons.some((b) => b.pressed) || g.axes.some((a) => Math.abs(a) > 0.5));
-    if (used) {
-      setDialog(false);
-      show(false);
-    }
+    if (used) show(false);
     if (!pads.length || !shown) {
       clearInterval(padWatch);
       padWatch = 0;
@@ -348,7 +335,7 @@
     return true;
   }
 
-  window.twTouch = { layout, shown: () => shown };
+  window.twTouch = { layout, shown: () => shown, pictureChanged: lookAtDialog };
   if (headless) return;  // a test run has no pad
   document.addEventListener('DOMContentLoaded', () => {
     document.body.append(probe, pad);

@@ -243,6 +243,8 @@ void BeforeTurn() {
 
 bool Holding() { return gPage.shell.paused; }
 
+bool DialogOpen() { return gPage.shell.dialog; }
+
 void DrawNow() {
     gPage.redraw = false;
     tw_page_draw(host::Compose(gPage.shell, gPage.shown.pixels, gPage.composed, {}, {}));
@@ -261,3 +263,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow()
 // console's clock in seconds.
 extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
 extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }
+
+// Whether the leave dialog is open, however it was opened (a key, the pad's leave
+// button, a gamepad's guide button): the touch pad shows its answers by it.
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_dialog_open() { return console::browser::DialogOpen() ? 1 : 0; }

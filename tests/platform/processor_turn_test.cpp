@@ -160,7 +160,6 @@ AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
     char name[] = "turns";
     char* argv[] = {name, nullptr};
     EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
-    const auto start = std::chrono::steady_clock::now();
     AudioTurns seen;
     for (;;) {
         uint64_t blanks = console::VblankCount();
@@ -171,7 +170,8 @@ AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
         seen.periods += gPeriodsThisTurn;
         if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) seen.withoutBlank += gPeriodsThisTurn;
         if (next < 0) break;
-        std::this_thread::sleep_until(start + std::chrono::microseconds(next / console::kTicksPerMicrosecond));
+        // As the page plans its next turn: from now, for as long as the console asks.
+        std::this_thread::sleep_for(std::chrono::microseconds((next - console::Now()) / console::kTicksPerMicrosecond));
     }
     EXPECT_EQ(console::FinishConsole(), 0);
     return seen;

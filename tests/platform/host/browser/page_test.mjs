@@ -140,6 +140,33 @@ async function open(path, site = base) {
   return page;
 }
 
+// A stand-in for the Gamepad API, put in a page before its scripts run: pads in the
+// standard layout that the test plugs, presses and unplugs (window.testPad).
+function gamepadStandIn() {
+  const pads = [null, null, null, null];
+  Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
+  window.testPad = {
+    plug(index) {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+      pads[index] = { id: 'stand-in pad', index, mapping: 'standard', connected: true, timestamp: 0,
+                      axes: [0, 0, 0, 0], buttons };
+      const event = new Event('gamepadconnected');
+      event.gamepad = pads[index];
+      dispatchEvent(event);
+    },
+    unplug(index) {
+      const event = new Event('gamepaddisconnected');
+      event.gamepad = { ...pads[index], connected: false };
+      pads[index] = null;
+      dispatchEvent(event);
+    },
+    set(index, button, pressed) {
+      pads[index].buttons[button] = { pressed, value: pressed ? 1 : 0 };
+      pads[index].timestamp++;
+    },
+  };
+}
+
 async function screen(page) {
   return Buffer.from(await page.evaluate(() => window.tumblerwerk.screen()), 'base64');
 }
@@ -335,34 +362,9 @@ describe('the page', () => {
   });
 
   test('takes a gamepad plugged in while it runs: START, the guide button and the dialog', async () => {
-    // A stand-in for the Gamepad API: pads in the standard layout that the test presses.
-    const browserSide = () => {
-      const pads = [null, null, null, null];
-      Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
-      window.testPad = {
-        plug(index) {
-          const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
-          pads[index] = { id: 'stand-in pad', index, mapping: 'standard', connected: true, timestamp: 0,
-                          axes: [0, 0, 0, 0], buttons };
-          const event = new Event('gamepadconnected');
-          event.gamepad = pads[index];
-          dispatchEvent(event);
-        },
-        unplug(index) {
-          const event = new Event('gamepaddisconnected');
-          event.gamepad = { ...pads[index], connected: false };
-          pads[index] = null;
-          dispatchEvent(event);
-        },
-        set(index, button, pressed) {
-          pads[index].buttons[button] = { pressed, value: pressed ? 1 : 0 };
-          pads[index].timestamp++;
-        },
-      };
-    };
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 700 });
-    await page.evaluateOnNewDocument(browserSide);
+    await page.evaluateOnNewDocument(gamepadStandIn);
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(base);
@@ -604,10 +606,12 @@ const PHONES = {
   'small landscape': { width: 667, height: 375, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
 };
 
-// A page of the site on an emulated phone, with a CDP session for touches.
-async function openPhone(path, phone, context = browser) {
+// A page of the site on an emulated phone, with a CDP session for touches; `prepare`
+// runs in the page before its scripts.
+async function openPhone(path, phone, context = browser, prepare = null) {
   const page = await context.newPage();
   await page.setViewport(phone);
+  if (prepare) await page.evaluateOnNewDocument(prepare);
   page.cdp = await page.createCDPSession();
   const log = { out: [], err: [] };
   page.on('console', (m) => (m.type() === 'error' ? log.err : log.out).push(m.text()));
@@ -802,6 +806,26 @@ describe('the page on a phone', () => {
     const titlePicture = title();
     await waitForPicture(page, titlePicture);
     await holdKey(page, 'Escape');
+    assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
+    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
+    await fingersUp(page);
+    await pause(100);
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
+    await tap(page, 'back');
+    assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
+    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
+    await page.close();
+  });
+
+  test('shows the answers of a dialog a gamepad opened once the pad is back', async () => {
+    const page = await openPhone('', PHONES.landscape, browser, gamepadStandIn);
+    const titlePicture = title();
+    await waitForPicture(page, titlePicture);
+    await page.evaluate(() => window.testPad.plug(0));
+    await page.evaluate(() => window.testPad.set(0, 16, true));  // the guide button: the leave dialog
+    await pause(150);
+    await page.evaluate(() => window.testPad.set(0, 16, false));
+    await pause(100);
     assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
     await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
     await fingersUp(page);
