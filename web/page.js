@@ -211,10 +211,12 @@
   // would run dry if the second came a little late.
   const PRIME = 1536;
 
+  let soundAsked = false;
   async function startSound() {
-    if (sound.context || headless) return;
-    removeEventListener('keydown', startSound, true);
-    removeEventListener('pointerdown', startSound, true);
+    if (soundAsked || headless) return;  // once: presses that came meanwhile ask again
+    soundAsked = true;
+    removeEventListener('keydown', startSoundSoon, true);
+    removeEventListener('pointerdown', startSoundSoon, true);
     let context, step = 'no sound device';
     try {
       context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
@@ -251,8 +253,14 @@
     sound.wanted = true;
     if (!document.hidden) context.resume().catch(() => {});
   }
-  addEventListener('keydown', startSound, true);
-  addEventListener('pointerdown', startSound, true);
+  // A task after the press that allows it: making the AudioContext can hold the page a
+  // good part of a second, and the press itself (the pad's key, the game's START)
+  // should reach the game first. The browser's leave to start sound lasts seconds.
+  function startSoundSoon() {
+    setTimeout(startSound, 0);
+  }
+  addEventListener('keydown', startSoundSoon, true);
+  addEventListener('pointerdown', startSoundSoon, true);
 
   // Hidden: the sound stops where it stands (what is queued plays on after).
   document.addEventListener('visibilitychange', () => {

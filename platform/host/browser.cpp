@@ -45,6 +45,14 @@ struct Page {
     bool padsSeen = false;  // a pad was connected: the pads are read before each turn
     bool hidden = false;    // the page is hidden: the console holds, unless the player left
     uint32_t sampled = 0;   // the buttons of the last sample
+    // The game's buttons seen held since the last turn that sampled, let go or not: a
+    // press that comes and goes between two turns (the page's thread was busy
+    // meanwhile, making its sound say, while the key's release waited) still counts in
+    // every sample of the next turn with a blank. Not cleared at the sample itself: a
+    // late turn fires the blanks it missed one after another, and the game reads the
+    // last of them.
+    uint32_t latched = 0;
+    bool latchSampled = false;  // a sample of this turn took `latched`
 };
 
 Page gPage;
@@ -59,6 +67,8 @@ void Present(const uint32_t* pixels, uint64_t, bool noted) { gPage.redraw |= hos
 // the pictures it draws.
 uint32_t Sample(uint64_t vblank) {
     uint32_t buttons = host::GameButtons(gPage.shell);
+    if (!gPage.shell.dialog && !gPage.shell.help) buttons |= gPage.latched;
+    gPage.latchSampled = true;
     if (buttons != gPage.sampled) tw_page_sampled(double(vblank));
     gPage.sampled = buttons;
     return buttons;
@@ -80,6 +90,10 @@ void PublishKeys() {
     host::UpdateKeys(gPage.shell.held, raw);
 }
 
+// Keeps what the game would see now for the next turn's samples (after a key or the
+// pads were taken in, and after the shell has swallowed what is not the game's).
+void Latch() { gPage.latched |= host::GameButtons(gPage.shell); }
+
 // While the page is hidden the console holds, as the window's does on focus loss (the
 // page suspends the sound meanwhile, page.js); it goes on when the page shows again,
 // or once the player has left: the console takes a leave at a vertical blank.
@@ -91,7 +105,7 @@ void UpdateHold() {
     if (!hold) WakeTurns();
 }
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+bool KeyDown(const EmscriptenKeyboardEvent* e) {
     std::string code = e->code;
     bool enter = code == "Enter" || code == "NumpadEnter";
     bool handled = KeyButton(e->code) != 0;
@@ -117,6 +131,12 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         handled = true;
         UpdateHold();  // a leave lets a held console go on to take it
     }
+    return handled;
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    bool handled = KeyDown(e);
+    Latch();
     return handled;
 }
 
@@ -239,6 +259,7 @@ void BeforeTurn() {
     for (uint32_t buttons : pressed)
         for (int b = 0; b < 32; b++)
             if (buttons & (1u << b)) OnPadButtonDown(b);
+    Latch();
 }
 
 bool Holding() { return gPage.shell.paused; }
@@ -251,6 +272,8 @@ void DrawNow() {
 }
 
 void AfterTurn() {
+    if (gPage.latchSampled) gPage.latched = 0;
+    gPage.latchSampled = false;
     if (gPage.redraw) DrawNow();
 }
 

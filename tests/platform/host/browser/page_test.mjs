@@ -243,6 +243,21 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('takes a press that came and went between two blanks', async () => {
+    const page = await open('');
+    await waitForPicture(page, title());
+    await new Promise((r) => setTimeout(r, 500));  // the title reads the pad every blank
+    // Down and up in one task: no turn of the console comes between them, as when the
+    // page's thread was busy while the key went up.
+    await page.evaluate(() => {
+      for (const type of ['keydown', 'keyup'])
+        dispatchEvent(new KeyboardEvent(type, { code: 'Enter', key: 'Enter', bubbles: true, cancelable: true }));
+    });
+    const lockScene = scene();
+    assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title' + page.errors());
+    await page.close();
+  });
+
   test('a key down before the page had the keyboard is the game\'s only once pressed again', async () => {
     const page = await open('');
     const want = title();
