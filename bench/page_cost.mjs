@@ -260,6 +260,8 @@ async function windowCase(name, seconds, probe) {
 //----------------------------------------------------------------------------------
 
 const fmt = (v) => v.toFixed(2);
+// A run's share of a core by kind of process, as "renderer 9.89, browser 1.70, ...".
+const byKind = (r) => Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ');
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b), n = v.length;
   return n === 0 ? NaN : n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -312,13 +314,12 @@ async function main() {
       const r = await pageCase(name, SECONDS);
       results.page[name].push(r);
       console.log(`round ${round} page ${name}: ${fmt(r.total)} % of a core ` +
-                  `(${Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ')}), ${r.blanks} blanks passed`);
+                  `(${byKind(r)}), ${r.blanks} blanks passed`);
     }
     if (CASES.includes('page-floor')) {
       const r = await floorCase(SECONDS);
       results.page.floor.push(r);
-      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core ` +
-                  `(${Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ')})`);
+      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})`);
     }
     for (const name of ['idle', 'lift'].filter((n) => CASES.includes('window-' + n))) {
       const r = await windowCase(name, SECONDS, probe);
@@ -342,9 +343,11 @@ async function main() {
               `${fmt(pageLift / winLift)} x (goal <= 2)`);
   console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5); blanks passed while hidden: ` +
               results.page.hidden.map((r) => r.blanks).join(', '));
-  if (results.page.floor.length)
-    console.log(`the browser's floor, a blank page playing silence: ${fmt(m(results.page.floor, (r) => r.total))} (` +
-                `${fmt(m(results.page.floor, (r) => r.total) / winIdle)} x the window's idle title)`);
+  if (results.page.floor.length) {
+    const floor = m(results.page.floor, (r) => r.total);
+    console.log(`the browser's floor, a blank page playing silence: ${fmt(floor)} (` +
+                `${fmt(floor / winIdle)} x the window's idle title)`);
+  }
   const latencies = results.page.lift.flatMap((r) => r.latencies);
   if (latencies.length) {
     // The game shows a press at the earliest in the picture it draws after the blank that

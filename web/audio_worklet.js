@@ -15,7 +15,7 @@ const CAPACITY = 32768;  // pairs the ring holds (0.74 s at 44.1 kHz): far above
 class PeriodPlayer extends AudioWorkletProcessor {
   constructor(options) {
     super();
-    this.prime = Math.max(1, (options && options.processorOptions && options.processorOptions.prime) || 0);
+    this.prime = Math.max(1, options?.processorOptions?.prime ?? 0);
     this.ring = new Int16Array(CAPACITY * 2);
     this.written = 0;  // pairs put in the ring since the start
     this.played = 0;   // pairs taken out of it
@@ -45,11 +45,11 @@ class PeriodPlayer extends AudioWorkletProcessor {
     const left = output[0], right = output[1] || output[0];
     const frames = left.length;
     const available = this.written - this.played;
-    if (!this.playing && available < this.prime) {
-      for (let i = 0; i < frames; i++) left[i] = right[i] = 0;
-      return true;
-    }
     if (!this.playing) {
+      if (available < this.prime) {  // not primed (yet, or again): silence
+        for (let i = 0; i < frames; i++) left[i] = right[i] = 0;
+        return true;
+      }
       // Playing starts (again): the pair `played` sounds at context frame currentFrame.
       this.starts++;
       this.port.postMessage({ frame: currentFrame, played: this.played, underruns: this.starts - 1,

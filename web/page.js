@@ -213,7 +213,7 @@
 
   let soundAsked = false;
   async function startSound() {
-    if (soundAsked || headless) return;  // once: presses that came meanwhile ask again
+    if (soundAsked || headless) return;  // once, though every press before it ran asked
     soundAsked = true;
     removeEventListener('keydown', startSoundSoon, true);
     removeEventListener('pointerdown', startSoundSoon, true);

@@ -47,7 +47,7 @@ struct Page {
     uint32_t sampled = 0;   // the buttons of the last sample
     // The game's buttons seen held since the last turn that sampled, let go or not: a
     // press that comes and goes between two turns (the page's thread was busy
-    // meanwhile, making its sound say, while the key's release waited) still counts in
+    // meanwhile, making its sound for one, while the key's release waited) counts in
     // every sample of the next turn with a blank. Not cleared at the sample itself: a
     // late turn fires the blanks it missed one after another, and the game reads the
     // last of them.

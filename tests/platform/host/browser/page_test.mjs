@@ -816,41 +816,34 @@ describe('the page on a phone', () => {
     });
   }
 
-  test('answers a leave dialog the keyboard opened by touch', async () => {
-    const page = await openPhone('', PHONES.landscape);
-    const titlePicture = title();
-    await waitForPicture(page, titlePicture);
-    await holdKey(page, 'Escape');
-    assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
-    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
-    await fingersUp(page);
-    await pause(100);
-    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
-    await tap(page, 'back');
-    assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
-    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
-    await page.close();
-  });
-
-  test('shows the answers of a dialog a gamepad opened once the pad is back', async () => {
-    const page = await openPhone('', PHONES.landscape, browser, gamepadStandIn);
-    const titlePicture = title();
-    await waitForPicture(page, titlePicture);
-    await page.evaluate(() => window.testPad.plug(0));
-    await page.evaluate(() => window.testPad.set(0, 16, true));  // the guide button: the leave dialog
-    await pause(150);
-    await page.evaluate(() => window.testPad.set(0, 16, false));
-    await pause(100);
-    assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
-    await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
-    await fingersUp(page);
-    await pause(100);
-    assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
-    await tap(page, 'back');
-    assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
-    assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
-    await page.close();
-  });
+  // The dialog's answers by touch, however the dialog was opened.
+  const openers = [
+    { what: 'the keyboard', open: (page) => holdKey(page, 'Escape') },
+    { what: 'a gamepad', prepare: gamepadStandIn, open: async (page) => {
+      await page.evaluate(() => window.testPad.plug(0));
+      await page.evaluate(() => window.testPad.set(0, 16, true));  // the guide button: the leave dialog
+      await pause(150);
+      await page.evaluate(() => window.testPad.set(0, 16, false));
+      await pause(100);
+    } },
+  ];
+  for (const c of openers) {
+    test(`answers a leave dialog ${c.what} opened by touch, once the pad is back`, async () => {
+      const page = await openPhone('', PHONES.landscape, browser, c.prepare);
+      const titlePicture = title();
+      await waitForPicture(page, titlePicture);
+      await c.open(page);
+      assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
+      await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
+      await fingersUp(page);
+      await pause(100);
+      assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
+      await tap(page, 'back');
+      assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
+      assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
+      await page.close();
+    });
+  }
 
   test('vibrates briefly on a press unless switched off, and keeps the choice', async () => {
     const page = await openPhone('', PHONES.landscape);
