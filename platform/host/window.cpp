@@ -416,6 +416,7 @@ void TakeKeyboard() {
     ReadKeys();
     host::KeyboardTaken(gWin.shell);
     window::TakeKeyboard(gWin.stale, WindowSystemKeysDown(gWin.window));
+    WatchWindowSystem(gWin.stale);
 }
 
 // ReadKeys and ReadPads take in what is held; the caller publishes once it has
@@ -632,13 +633,19 @@ void HandleEvent(const SDL_Event& event) {
             if (!event.key.repeat && gWin.stale.keys.any() &&
                 IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), true))
                 SwallowKeys(gWin.shell.held, KeyButton(gWin.bindings, event.key.keysym.scancode));
+            WatchWindowSystem(gWin.stale);
             OnKeyDown(event.key);
             PublishButtons();
             break;
         case SDL_KEYUP:
             ReadKeys();
             if (gWin.stale.keys.any()) IsStalePress(gWin.stale, WindowSystemKeysDown(gWin.window), false);
+            WatchWindowSystem(gWin.stale);
             PublishButtons();
+            break;
+        case SDL_SYSWMEVENT:  // a stale key let go, which SDL does not report
+            WindowSystemEvent(gWin.stale, event.syswm.msg);
+            WatchWindowSystem(gWin.stale);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             AddPad(event.cdevice.which);

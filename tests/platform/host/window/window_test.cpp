@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_repeat.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -818,7 +819,23 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
 // A key already down when the window opens (the Enter that started the game from a
 // terminal, held by the X server) is not the game's until it is let go and pressed
 // again: the title is not skipped.
-TEST_F(Probe, AKeyDownAsTheWindowOpensCountsOnlyOncePressedAgain) {
+// A key held as the window takes the keyboard is not the game's while it is held, and
+// is once let go and pressed again. Two orders, each made certain by the X server's own
+// repeat delay: let go before the server repeats it (SDL hears neither its press nor
+// its release), and after (SDL takes the first repeat for a press). At least 30 blanks,
+// half a second, pass with the key held after the window has the keyboard.
+struct HeldKeyCase {
+    const char* name;
+    unsigned delay;     // ms before a held key repeats
+    unsigned interval;  // ms between repeats
+};
+
+void PrintTo(const HeldKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldKey : public Probe, public testing::WithParamInterface<HeldKeyCase> {};
+
+TEST_P(HeldKey, CountsOnlyOncePressedAgain) {
+    ASSERT_TRUE(window_test::SetKeyRepeat(GetParam().delay, GetParam().interval)) << "cannot set the key repeat";
     Key("keydown", "Return");
     ASSERT_NO_FATAL_FAILURE(Launch());
     EXPECT_TRUE(WaitForBlanks(run.Frames(), 30));
@@ -828,6 +845,11 @@ TEST_F(Probe, AKeyDownAsTheWindowOpensCountsOnlyOncePressedAgain) {
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, HeldKey,
+                         testing::Values(HeldKeyCase{"LetGoBeforeItRepeats", 60000, 25},
+                                         HeldKeyCase{"LetGoAfterItRepeats", 20, 20}),
+                         [](const testing::TestParamInfo<HeldKeyCase>& p) { return std::string(p.param.name); });
 
 //----------------------------------------------------------------------------------
 // --record: a game played in the window, written as a script; its headless run reads
