@@ -14,10 +14,10 @@
 tw_packages() {
     case $1 in
         game) echo cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libmad0-dev libmikmod-dev libsdl2-dev libx11-dev ;;
-        # GoogleTest; a virtual X server, xdotool and ImageMagick's import for the window
-        # tests; mpg123 as the tune's reference decoder; python3 for the soak's checks;
-        # mandoc for the manual page's lint.
-        test) echo libgtest-dev xvfb xauth xdotool imagemagick mpg123 python3 mandoc ;;
+        # GoogleTest; a virtual X server and xdotool for the window tests; mpg123 as the
+        # tune's reference decoder; python3 for the soak's checks; mandoc for the manual
+        # page's lint.
+        test) echo libgtest-dev xvfb xauth xdotool mpg123 python3 mandoc ;;
         # CPack's .deb finds the package's dependencies with dpkg-shlibdeps and file.
         package) echo dpkg-dev file ;;
         # Google Benchmark and pixman, callgrind for the instruction counts, lame for the

@@ -4,7 +4,7 @@
 // run, --frames), keys reach the game as console buttons, the leave dialog, the close
 // button and signals (also while the console is stuck in host I/O), full screen, F12
 // screenshots (also on a nearly full disk), no sound device and no display. Drives the
-// window with xdotool, reads it back with ImageMagick's import, and runs the real
+// window with xdotool, reads it back from the X server (x_display.h), and runs the real
 // executable and a stand-in game (window_probe.cpp). Every wait is for a condition:
 // a report of the game, a frame written, the window's picture; none for a set time.
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "key_repeat.h"
+#include "x_display.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -139,11 +140,12 @@ std::string WindowId() {
     return lines.empty() ? "" : lines.front();
 }
 
-bool Screenshot(const fs::path& path, Picture* out) {
-    std::string window = WindowId();
-    if (window.empty()) return false;
-    std::string command = "timeout 20 import -window " + window + " '" + path.string() + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0 && ReadPng(path, out);
+// What our window shows, read back from the X server.
+bool Screenshot(Picture* out) {
+    Picture shot;
+    if (!window_test::GrabWindow(WindowId(), &shot.width, &shot.height, &shot.pixels)) return false;
+    *out = std::move(shot);
+    return true;
 }
 
 // The frames the console wrote so far, oldest first.
@@ -178,7 +180,7 @@ Picture WaitForShownFrame(const Launched& run, int scale) {
     std::string seen = "no window";
     WaitFor([&] {
         Picture shot;
-        if (!Screenshot(run.Folder() / "shot.png", &shot)) return false;
+        if (!Screenshot(&shot)) return false;
         seen = "a window of " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
                (Uniform(shot) ? ", all one colour" : "") + "; " +
                std::to_string(FramesWritten(run.Frames()).size()) + " frames written";
@@ -195,9 +197,9 @@ Picture WaitForShownFrame(const Launched& run, int scale) {
     return match;
 }
 
-Picture WindowPicture(const Launched& run) {
+Picture WindowPicture() {
     Picture shot;
-    Screenshot(run.Folder() / "shot.png", &shot);
+    Screenshot(&shot);
     return shot;
 }
 
@@ -295,7 +297,7 @@ private:
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
+        for (const char* tool : {"Xvfb", "xdotool"})
             if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
         std::string why;
         ASSERT_TRUE(server_.Start(&why)) << why;
@@ -374,7 +376,7 @@ protected:
     // Waits until the window shows the dialog over the picture, or the picture again.
     bool WaitForDialog(bool open) {
         return WaitFor([&] {
-            Picture shot = WindowPicture(run);
+            Picture shot = WindowPicture();
             return shot.width == 480 && (shot == picture) != open;
         });
     }
@@ -411,7 +413,7 @@ TEST_F(Probe, ThePictureChangedByTheProcessorAloneIsShown) {
     ASSERT_TRUE(Press("z", kCross));
     uint32_t seen = 0;
     EXPECT_TRUE(WaitFor([&] {
-        Picture shot = WindowPicture(run);
+        Picture shot = WindowPicture();
         if (shot.width != 480 || shot.height != 272) return false;
         seen = shot.pixels[size_t(y) * 480 + x];
         return seen == 0xFF00FF00u;
@@ -446,7 +448,7 @@ TEST_F(Probe, LeaveDialogHidesTheGameAndEscapeReturnsToIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     Key("key", "Escape");
     ASSERT_TRUE(WaitForDialog(true)) << "no dialog over the picture";
-    Picture dialog = WindowPicture(run);
+    Picture dialog = WindowPicture();
     // The dialog is the platform's: the console's display still shows the game's picture.
     Picture frame;
     ASSERT_TRUE(ReadPng(NewestFrames(run.Frames(), 1).front(), &frame));
@@ -618,15 +620,18 @@ bool SameRows(const Picture& shot, const Picture& picture, int top, int bottom) 
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00;  // the first bar, before and after it turns
 constexpr int kBarX = 60, kBarY = 230;
 
-uint32_t BarColor(const Launched& run) {
-    Picture shot = WindowPicture(run);
+uint32_t BarColor() {
+    Picture shot = WindowPicture();
     return shot.width == 480 && shot.height == 272 ? shot.pixels[size_t(kBarY) * 480 + kBarX] : 0;
 }
 
 struct ResetCase {
     const char* name;
-    std::vector<std::string> keys;  // as xdotool names them, pressed in turn
+    // As xdotool names them, pressed in turn; after kSent, sent to the window as
+    // events of another program (XSendEvent) rather than typed.
+    std::vector<std::string> keys;
 };
+constexpr const char* kSent = "sent:";
 
 void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
 
@@ -635,7 +640,7 @@ class Reset : public Probe, public testing::WithParamInterface<ResetCase> {};
 TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
     ASSERT_NO_FATAL_FAILURE(Launch({"sleep"}));
     ASSERT_TRUE(Press("z", kCross));
-    ASSERT_TRUE(WaitFor([&] { return BarColor(run) == kGreen; })) << "the bars did not turn";
+    ASSERT_TRUE(WaitFor([&] { return BarColor() == kGreen; })) << "the bars did not turn";
     // Held until the game has seen it: a tap may fall between two vertical blanks.
     Key("keydown", "z");
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "asleep\n"); }));
@@ -645,19 +650,21 @@ TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
     ASSERT_TRUE(ReadPng(NewestFrames(run.Frames(), 1).front(), &turned));
     Picture shot;
     EXPECT_TRUE(WaitFor([&] {
-        shot = WindowPicture(run);
+        shot = WindowPicture();
         return !SameRows(shot, turned, 0, 40) && SameRows(shot, turned, 100, 272);
     })) << "no notice over the picture";
     for (const std::string& key : GetParam().keys) {
         if (key == "Escape") {
             Key("key", key);
-            ASSERT_TRUE(WaitFor([&] { return !SameRows(WindowPicture(run), turned, 100, 272); })) << "no dialog";
+            ASSERT_TRUE(WaitFor([&] { return !SameRows(WindowPicture(), turned, 100, 272); })) << "no dialog";
+        } else if (key.rfind(kSent, 0) == 0) {
+            Key("key --window " + WindowId(), key.substr(std::strlen(kSent)));
         } else {
             Key("key", key);
         }
     }
     // The game starts again from its first picture, in a new window.
-    EXPECT_TRUE(WaitFor([&] { return BarColor(run) == kRed; })) << "the game did not start afresh\n" << run.Err();
+    EXPECT_TRUE(WaitFor([&] { return BarColor() == kRed; })) << "the game did not start afresh\n" << run.Err();
     ASSERT_TRUE(Focus());
     size_t before = Reports(run).size();
     Key("keydown", "x");
@@ -665,10 +672,12 @@ TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
     Key("keyup", "x");
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_FALSE(Contains(run.Err(), "asked again")) << run.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Reset,
-                         testing::Values(ResetCase{"ControlR", {"ctrl+r"}}, ResetCase{"DialogR", {"Escape", "r"}}),
+                         testing::Values(ResetCase{"ControlR", {"ctrl+r"}}, ResetCase{"DialogR", {"Escape", "r"}},
+                                         ResetCase{"SentControlR", {std::string(kSent) + "ctrl+r"}}),
                          [](const testing::TestParamInfo<ResetCase>& p) { return std::string(p.param.name); });
 
 //----------------------------------------------------------------------------------
@@ -695,7 +704,7 @@ TEST_F(WindowTest, AMissingFileIsShownWithItsFolder) {
     EXPECT_TRUE(!folder.empty() && folder[0] == '/' && fs::is_directory(folder)) << run.Err();
     Picture shot;
     EXPECT_TRUE(WaitFor([&] {
-        shot = WindowPicture(run);
+        shot = WindowPicture();
         return shot.width == 480 && Count(shot, kMessageText, 200, 272) > 100 && Count(shot, kMessageText, 0, 200) == 0;
     })) << "no message at the bottom of the window";
     run.Signal(SIGTERM);
@@ -800,15 +809,15 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
     std::system(("xdotool windowfocus " + otherId + " >/dev/null 2>&1").c_str());
     // The window says so, dimmed, and no vertical blank comes while it is on show.
     ASSERT_TRUE(WaitFor([&] {
-        Picture shot = WindowPicture(run);
+        Picture shot = WindowPicture();
         return shot.width == 480 && !SameRows(shot, picture, 200, 272);
     })) << "no pause shown";
     size_t held = FramesWritten(run.Frames()).size();
-    EXPECT_FALSE(SameRows(WindowPicture(run), picture, 200, 272));
+    EXPECT_FALSE(SameRows(WindowPicture(), picture, 200, 272));
     EXPECT_EQ(FramesWritten(run.Frames()).size(), held) << "the console went on without the focus";
     ASSERT_TRUE(Focus());
     EXPECT_TRUE(WaitForBlanks(run.Frames(), 3)) << "the console did not go on";
-    EXPECT_TRUE(WaitFor([&] { return WindowPicture(run) == picture; })) << "the pause is still shown";
+    EXPECT_TRUE(WaitFor([&] { return WindowPicture() == picture; })) << "the pause is still shown";
     EXPECT_TRUE(Press("z", kCross));
     std::system(("xdotool windowkill " + otherId + " >/dev/null 2>&1").c_str());
     pclose(other);
