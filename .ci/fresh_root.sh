@@ -1,14 +1,24 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Tries the game where nothing is installed: on a brand-new Debian 12 root made by
-# ../shared/tools/fresh-debian.sh (which clones the committed HEAD: commit first).
-#   .ci/fresh_root.sh play       ./play.sh --headless --max-frames 60 draws the title
-#   .ci/fresh_root.sh test       TW_PRESETS=release ./test.sh passes
-#   .ci/fresh_root.sh deb FILE   the .deb installs with its dependencies, passes
-#                                desktop-file-validate and appstreamcli validate, runs
-#                                from an ordinary user's PATH (/usr/games), has its
-#                                manual page, and leaves no file when removed
-# Exit status 0 when the check passed; its failure is named on the last line.
+# Tries the game where nothing is installed, on a brand-new Debian 12 root (usage below).
+usage() {
+    cat <<'END_OF_USAGE'
+Tries the game where nothing is installed: on a brand-new Debian 12 root made by
+../shared/tools/fresh-debian.sh (which clones the committed HEAD: commit first).
+  .ci/fresh_root.sh play       ./play.sh --headless --max-frames 60 draws the title
+  .ci/fresh_root.sh test       TW_PRESETS=release ./test.sh passes
+  .ci/fresh_root.sh ci OUT     CI's run, one root for it all: the play command as
+                               above, then the test command whole (./test.sh: the
+                               three builds' suites and the browser's), then the
+                               .deb; copies into OUT what the later steps use (the
+                               .deb, its manual page, the browser's C libraries)
+  .ci/fresh_root.sh deb FILE   the .deb installs with its dependencies, passes
+                               desktop-file-validate and appstreamcli validate, runs
+                               from an ordinary user's PATH (/usr/games), has its
+                               manual page, and leaves no file when removed
+Exit status 0 when the check passed; its failure is named on the last line.
+END_OF_USAGE
+}
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -56,6 +66,34 @@ test)
     cd "$here/.." && bash "$tool" "$(host_authorities)
 TW_PRESETS=release ./test.sh"
     ;;
+ci)
+    [ $# = 2 ] || fail "usage: fresh_root.sh ci OUT_DIR"
+    out=$(realpath -m "$2")
+    rm -rf "$out"
+    mkdir -p "$out"
+    tool=$(fresh_debian)
+    # The root is kept (KEEP=1) for what is copied out of it, then removed here: the
+    # new one of the roots' folder is this run's.
+    roots=${TW_FRESH_DIR:-/tmp/tw-fresh-debian}
+    mkdir -p "$roots"
+    before=$(ls -d "$roots"/root.* 2>/dev/null || true)
+    status=0
+    (cd "$here/.." && KEEP=1 bash "$tool" "$(host_authorities)
+bash .ci/fresh_root.sh inside-ci") || status=$?
+    root=""
+    for candidate in "$roots"/root.*; do
+        [ -d "$candidate" ] && ! grep -qxF "$candidate" <<<"$before" && root=$candidate
+    done
+    [ -n "$root" ] || fail "the root was not kept"
+    if [ "$status" = 0 ]; then
+        build=$root/home/tw/build
+        cp "$build"/release/tumblerwerk_*.deb "$build/release/packaging/tumblerwerk.6" "$out/" &&
+            cp -a "$build/web/libs" "$out/web-libs" || status=1
+    fi
+    rm -rf "$root"
+    [ "$status" = 0 ] || fail "the run on the new root (exit status $status)"
+    echo "fresh root: kept for the later steps: $(cd "$out" && echo *)"
+    ;;
 deb)
     [ $# = 2 ] && [ -f "$2" ] || fail "usage: fresh_root.sh deb FILE.deb (a built package)"
     tool=$(fresh_debian)
@@ -74,6 +112,14 @@ inside-play)  # in the root, in the project's clone
     status=0
     ./play.sh --headless --max-frames 60 --trace /tmp/play.trace 2>/tmp/play.err || status=$?
     title_shown "$status" /tmp/play.err /tmp/play.trace
+    ;;
+inside-ci)  # in the root, in the project's clone
+    bash "$0" inside-play
+    echo "fresh root: ./test.sh"
+    ./test.sh
+    echo "fresh root: the .deb (cmake --build --preset release --target package)"
+    ./deps.sh package >/dev/null
+    cmake --build --preset release --target package >/tmp/package.log 2>&1 || { cat /tmp/package.log >&2; fail "the .deb"; }
     ;;
 inside-deb)  # in the root, beside the package
     deb=./$2
@@ -137,7 +183,7 @@ inside-deb)  # in the root, beside the package
     echo "fresh root: the package installed, validated, ran and left no file ($(wc -l </tmp/files) paths checked)"
     ;;
 *)
-    sed -n '3,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+    usage >&2
     exit 2
     ;;
 esac

@@ -258,26 +258,29 @@ describe('the page', () => {
     await page.close();
   });
 
-  test('a key down before the page had the keyboard is the game\'s only once pressed again', async () => {
-    const page = await open('');
-    const want = title();
-    await waitForPicture(page, want);
-    // Enter repeats, as a key held while the page gets the focus does: its press came
-    // before, to another window (the terminal the page was opened from).
-    const cdp = await page.target().createCDPSession();
-    const enter = { code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 };
-    for (let i = 0; i < 12; i++) {
-      await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', autoRepeat: true, ...enter });
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    assert.equal(differingPixels(await screen(page), want), 0, 'the title stays while the old Enter repeats' + page.errors());
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...enter });
-    await holdKey(page, 'Enter');
-    const lockScene = scene();
-    const after = await waitForPicture(page, lockScene);
-    assert.equal(differingPixels(after, lockScene), 0, 'pressed again, it is the game\'s' + page.errors());
-    await page.close();
-  });
+  // A key held as the page gets the keyboard (its press went to another window, the
+  // terminal the page was opened from), in both orders: let go after the browser began
+  // repeating it to the page, and before (the page sees only its release).
+  for (const repeats of [12, 0]) {
+    test(`a key down before the page had the keyboard is the game's only once pressed again (${repeats} repeats)`, async () => {
+      const page = await open('');
+      const want = title();
+      await waitForPicture(page, want);
+      const cdp = await page.target().createCDPSession();
+      const enter = { code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 };
+      for (let i = 0; i < repeats; i++) {
+        await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', autoRepeat: true, ...enter });
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      assert.equal(differingPixels(await screen(page), want), 0, 'the title stays while the old Enter repeats' + page.errors());
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...enter });
+      await holdKey(page, 'Enter');
+      const lockScene = scene();
+      const after = await waitForPicture(page, lockScene);
+      assert.equal(differingPixels(after, lockScene), 0, 'pressed again, it is the game\'s' + page.errors());
+      await page.close();
+    });
+  }
 
   test('plays the music once a key has been pressed', async () => {
     const page = await open('');
