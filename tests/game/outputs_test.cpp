@@ -330,12 +330,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Signals,
                          [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
 
 // Killed outright, the WAV is still readable up to its last second: its header never
-// claims more than the file holds, and at most a second less.
+// claims more than the file holds, and at most one chunk less (the sound is written a
+// second at a time, in whole audio periods, and the header after each chunk).
 TEST(Signals, KilledTheWavIsReadableUpToItsLastSecond) {
     Process run;
     run.Start(Executable(), {{"--realtime", "--audio-out", run.Path("sound.wav")}});
-    const long long twoSeconds = 44 + 2LL * 44100 * 4;
-    ASSERT_TRUE(WaitFor([&] { return FileSize(run.Path("sound.wav")) >= twoSeconds; })) << run.Err();
+    // Killed once the header itself claims two seconds: the file may have grown past it.
+    const unsigned twoSeconds = 2u * 44100 * 4;
+    ASSERT_TRUE(WaitFor([&] {
+        Wav now = ReadWav(run.Path("sound.wav"));
+        return now.canonical && now.dataBytes >= twoSeconds;
+    })) << run.Err();
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Wait(), 128 + SIGKILL);
     Wav wav = ReadWav(run.Path("sound.wav"));
@@ -343,8 +348,9 @@ TEST(Signals, KilledTheWavIsReadableUpToItsLastSecond) {
     EXPECT_EQ(wav.riffBytes, wav.dataBytes + 36);
     EXPECT_EQ(wav.dataBytes % 4, 0u);
     EXPECT_LE(wav.dataBytes + 44ull, wav.fileBytes);
-    EXPECT_GE(wav.dataBytes + 44ull + 44100 * 4, wav.fileBytes);
-    EXPECT_GE(wav.dataBytes, 2u * 44100 * 4);
+    const unsigned long long chunkBytes = (44100ull + 1024) * 4;  // a second and at most a period
+    EXPECT_GE(wav.dataBytes + 44ull + chunkBytes, wav.fileBytes);
+    EXPECT_GE(wav.dataBytes, twoSeconds);
 }
 
 // A console stuck in a host call (the stand-in game opens a named pipe nobody writes)
@@ -369,7 +375,7 @@ TEST_P(StuckConsole, IsEndedByTheWatchdog) {
                                   "--audio-out", run.Path("sound.wav"), "--trace", run.Path("trace"), "stuck",
                                   run.Path("pipe")},
                                  {std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + ":report_thread_leaks=0"}});
-    ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "arg stuck\n"); })) << run.Err();
+    ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "\nstuck\n"); })) << run.Err();
     for (int signal : c.signals) run.Signal(signal);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     std::vector<std::string> lines = ReportLines(run.Err());

@@ -133,10 +133,15 @@ TEST(ProcessorTurns, RunTheConsoleAsItsOwnThreadDoes) {
 // On the wall clock, driven as the page drives it (a turn when the returned time has
 // come): a back-end that asks to be woken for the audio periods gets most of them in
 // turns of their own; one that does not gets them only at the blanks' wake-ups.
+// Counted over the turns that began on time: a turn the host woke late (a busy
+// machine) may find the next blank due too, whatever the console asked for, so those
+// say nothing of what the console asks.
 struct AudioTurns {
     int periods = 0;        // audio periods the back-end got
     int withoutBlank = 0;   // ... in a turn in which no blank came
 };
+// How late a turn may begin and still count: a quarter of a blank.
+constexpr console::Ticks kOnTime = console::kVblankTicks / 4;
 
 bool gInTurn = false;
 int gPeriodsThisTurn = 0;
@@ -161,15 +166,20 @@ AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
     char* argv[] = {name, nullptr};
     EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
     AudioTurns seen;
+    console::Ticks asked = -1;  // when the last turn asked for the next
     for (;;) {
         uint64_t blanks = console::VblankCount();
+        const bool onTime = asked < 0 || console::Now() - asked <= kOnTime;
         gInTurn = true;
         gPeriodsThisTurn = 0;
         console::Ticks next = console::ProcessorTurn(LLONG_MAX);
         gInTurn = false;
-        seen.periods += gPeriodsThisTurn;
-        if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) seen.withoutBlank += gPeriodsThisTurn;
+        if (onTime) {
+            seen.periods += gPeriodsThisTurn;
+            if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) seen.withoutBlank += gPeriodsThisTurn;
+        }
         if (next < 0) break;
+        asked = next;
         // As the page plans its next turn: from now, for as long as the console asks.
         std::this_thread::sleep_for(std::chrono::microseconds((next - console::Now()) / console::kTicksPerMicrosecond));
     }
@@ -178,11 +188,12 @@ AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
 }
 
 TEST(ProcessorTurns, OnTheWallClockWakeForTheAudioPeriodsOnlyWhenTheBackEndAsks) {
+    // Half a second of console time has some 21 periods.
     const AudioTurns asked = TurnsOnTheWallClock(true);
-    ASSERT_GE(asked.periods, 15) << "half a second of console time has some 21 periods";
+    ASSERT_GE(asked.periods, 5) << "too few turns began on time to tell";
     EXPECT_GE(asked.withoutBlank * 2, asked.periods) << "most periods come in turns of their own";
     const AudioTurns notAsked = TurnsOnTheWallClock(false);
-    ASSERT_GE(notAsked.periods, 15);
+    ASSERT_GE(notAsked.periods, 5) << "too few turns began on time to tell";
     EXPECT_EQ(notAsked.withoutBlank, 0) << "periods wait for the next blank's wake-up";
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the game: prints where it runs and what it was given; with the
-// argument "wait" it then waits for vertical blanks for ever; with "stuck PATH" it opens
-// PATH with a plain host call and stays there (a named pipe nobody writes: a console
+// argument "wait" it then waits for vertical blanks for ever; with "stuck PATH" it waits
+// for a blank, says "stuck", then opens PATH with a plain host call and stays there (a named pipe nobody writes: a console
 // thread stuck in host I/O, as on a hung network file system).
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +25,10 @@ int PspUserMain(int argc, char* argv[]) {
         for (;;) sceDisplayWaitVblankStart();  // until --max-frames ends the run
     if (argc > 2 && std::strcmp(argv[1], "stuck") == 0) {
         sceDisplayWaitVblankStart();  // a frame first, for --frames
+        // Said after the last blank this thread waits for: a leave asked from now on
+        // finds the console stuck, never taking it at a blank.
+        std::printf("stuck\n");
+        std::fflush(stdout);
         for (;;) open(argv[2], O_RDONLY);
     }
     return 7;

@@ -645,9 +645,14 @@ TEST_P(Reset, AfterTheGameSleepsForGoodStartsItAfresh) {
     Key("keydown", "z");
     ASSERT_TRUE(WaitFor([&] { return Contains(run.Out(), "asleep\n"); }));
     Key("keyup", "z");
-    // The notice at the top; the rest of the picture as the game left it.
+    // The notice at the top; the rest of the picture as the game left it: a frame
+    // written after the bars turned (the writer may still be behind the console).
     Picture turned;
-    ASSERT_TRUE(ReadPng(NewestFrames(run.Frames(), 1).front(), &turned));
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<fs::path> newest = NewestFrames(run.Frames(), 1);
+        return !newest.empty() && ReadPng(newest.front(), &turned) && turned.width == 480 &&
+               turned.pixels[size_t(kBarY) * 480 + kBarX] == kGreen;
+    })) << "no frame of the turned bars was written";
     Picture shot;
     EXPECT_TRUE(WaitFor([&] {
         shot = WindowPicture();
