@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Controller scripts (see script.h): reading, playing and recording them.
+// Controller scripts (see script.h): reading, playing and recording them. Rests on
+// POSIX files and on whole-file writing (whole_file.h).
 #include "host/script.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "pspctrl.h"
+#include "whole_file.h"
 
 namespace console::script {
 namespace {
@@ -168,6 +170,20 @@ std::string Recorded(const Recorder& recorder, const std::string& path, uint64_t
     std::string text = "# Played in the window; run with --headless --script " + path + "\n" + recorder.lines;
     if (leftAt > 0) text += FormatLine(leftAt, PSP_CTRL_HOME);
     return text;
+}
+
+void RecordSample(Recording& recording, uint64_t vblank, uint32_t buttons) {
+    if (!recording.path.empty()) Record(recording.recorder, vblank, buttons);
+}
+
+void WriteRecording(const Recording& recording, uint64_t leftAt) {
+    if (recording.path.empty()) return;
+    std::string text = Recorded(recording.recorder, recording.path, leftAt);
+    std::string error;
+    if (!wholefile::WriteWhole(recording.path, std::vector<uint8_t>(text.begin(), text.end()), &error))
+        Report("record", "cannot write %s: %s", recording.path.c_str(), error.c_str());
+    else
+        Report("record", "wrote %s", recording.path.c_str());
 }
 
 }  // namespace console::script

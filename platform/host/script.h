@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Controller scripts: each line "FRAME BUTTON..." holds those buttons from vertical
 // blank FRAME on, until the next line. The headless back-end plays them (Player); the
-// window writes what is played in it as one (Recorder, --record).
+// window writes what is played in it as one (Recorder, Recording: --record).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -46,5 +46,17 @@ void Record(Recorder& recorder, uint64_t vblank, uint32_t buttons);
 // The script to write at `path`: a line saying how to play it, the lines, and HOME at
 // blank `leftAt` when the game was left from outside it (0: it was not).
 std::string Recorded(const Recorder& recorder, const std::string& path, uint64_t leftAt);
+
+// --record FILE: the buttons the console sampled in a windowed game, written as a
+// script at the end.
+struct Recording {
+    std::string path;   // empty: not recording
+    Recorder recorder;  // touched at vertical blanks only (the processor), then at the end
+};
+// At a vertical blank, the buttons sampled: kept when recording.
+void RecordSample(Recording& recording, uint64_t vblank, uint32_t buttons);
+// Writes the script whole at the recording's path (see Recorded for `leftAt`), and says
+// in one line that it did, or why not. Nothing when not recording.
+void WriteRecording(const Recording& recording, uint64_t leftAt);
 
 }  // namespace console::script

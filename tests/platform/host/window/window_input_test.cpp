@@ -1,13 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window back-end's pieces that need no display: key bindings.
+// The window back-end's pieces that need no display: key bindings, what a key pressed
+// does, the keys held, and the pad buttons the shell answers.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "pspctrl.h"
 #include "host/window_input.h"
+
+namespace console::window {
+
+// A key action in a failed expectation, by its fields.
+void PrintTo(const KeyAction& action, std::ostream* out) {
+    *out << "{does " << int(action.does) << ", shellKey " << int(action.shellKey) << ", ctrl " << action.ctrl
+         << ", volumeStep " << action.volumeStep << ", swallow " << action.swallow << "}";
+}
+
+}  // namespace console::window
 
 namespace {
 
@@ -31,6 +43,116 @@ TEST(KeyBindings, TakeSdlNamesAndRefuseUnknownOnes) {
         EXPECT_FALSE(ApplyBindings(change, &bindings, &error));
         EXPECT_FALSE(error.empty());
         for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(bindings[i].keys, before[i].keys) << "left as they were";
+    }
+}
+
+struct KeyDownCase {
+    const char* what;
+    SDL_Scancode code;
+    SDL_Keycode sym;
+    Uint16 mod;
+    bool repeat;
+    console::window::KeyAction action;
+};
+
+TEST(KeyDown, SaysWhatTheWindowDoes) {
+    using namespace console::window;
+    using console::host::Key;
+    using console::settings::kVolumeStep;
+    const uint32_t start = PSP_CTRL_START;
+    const KeyDownCase cases[] = {
+        {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, false, {.does = KeyDoes::Fullscreen}},
+        {"F11 repeating", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, true, {}},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, false,
+         {.does = KeyDoes::Fullscreen, .swallow = start}},
+        {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, false,
+         {.does = KeyDoes::Fullscreen, .swallow = start}},
+        {"Alt+Enter repeating", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true, {}},
+        {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, false, {.does = KeyDoes::Screenshot}},
+        {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, {.does = KeyDoes::Shell, .shellKey = Key::Enter}},
+        {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, false,
+         {.does = KeyDoes::Shell, .shellKey = Key::Escape}},
+        {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, false, {.does = KeyDoes::Shell, .shellKey = Key::Help}},
+        {"R", SDL_SCANCODE_R, SDLK_r, KMOD_NONE, false, {.does = KeyDoes::Shell, .shellKey = Key::PlayAgain}},
+        {"Ctrl+R", SDL_SCANCODE_R, SDLK_r, KMOD_LCTRL, false,
+         {.does = KeyDoes::Shell, .shellKey = Key::PlayAgain, .ctrl = true}},
+        {"a game's key", SDL_SCANCODE_Z, SDLK_z, KMOD_NONE, false, {.does = KeyDoes::Shell}},
+        {"a game's key repeating", SDL_SCANCODE_Z, SDLK_z, KMOD_NONE, true, {}},
+        {"M", SDL_SCANCODE_M, SDLK_m, KMOD_NONE, false, {.does = KeyDoes::Mute}},
+        {"M repeating", SDL_SCANCODE_M, SDLK_m, KMOD_NONE, true, {}},
+        {"M where a French keyboard has it", SDL_SCANCODE_SEMICOLON, SDLK_m, KMOD_NONE, false, {.does = KeyDoes::Mute}},
+        {"minus", SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_NONE, false,
+         {.does = KeyDoes::Volume, .volumeStep = -kVolumeStep}},
+        {"minus repeating", SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_NONE, true,
+         {.does = KeyDoes::Volume, .volumeStep = -kVolumeStep}},
+        {"keypad minus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, false,
+         {.does = KeyDoes::Volume, .volumeStep = -kVolumeStep}},
+        {"equals, plus on US keys", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_NONE, false,
+         {.does = KeyDoes::Volume, .volumeStep = kVolumeStep}},
+        {"plus", SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS, KMOD_NONE, false,
+         {.does = KeyDoes::Volume, .volumeStep = kVolumeStep}},
+        {"keypad plus", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, false,
+         {.does = KeyDoes::Volume, .volumeStep = kVolumeStep}},
+    };
+    for (const KeyDownCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeyDown(DefaultBindings(), c.code, c.sym, c.mod, c.repeat), c.action);
+    }
+}
+
+TEST(KeyDown, BoundKeysAreTheGamesButTheWindowKeepsItsOwn) {
+    using namespace console::window;
+    Bindings bindings = DefaultBindings();
+    std::string error;
+    ASSERT_TRUE(ApplyBindings({{"CROSS", "M"}, {"CIRCLE", "-"}, {"SQUARE", "F11"}, {"TRIANGLE", "F12"}}, &bindings, &error))
+        << error;
+    const KeyDownCase cases[] = {
+        {"M bound", SDL_SCANCODE_M, SDLK_m, KMOD_NONE, false, {.does = KeyDoes::Shell}},
+        {"minus bound", SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_NONE, false, {.does = KeyDoes::Shell}},
+        {"minus bound, repeating", SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_NONE, true, {.does = KeyDoes::Shell}},
+        {"F11 bound", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, false, {.does = KeyDoes::Fullscreen}},
+        {"F12 bound", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, false, {.does = KeyDoes::Screenshot}},
+    };
+    for (const KeyDownCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeyDown(bindings, c.code, c.sym, c.mod, c.repeat), c.action);
+    }
+}
+
+TEST(KeysHeld, AreTheBoundButtonsAndAltEnterIsTheWindows) {
+    using namespace console::window;
+    const Bindings bindings = DefaultBindings();
+    Uint8 state[SDL_NUM_SCANCODES] = {};
+    EXPECT_EQ(KeysHeld(bindings, state, SDL_NUM_SCANCODES), 0u);
+    state[SDL_SCANCODE_Z] = state[SDL_SCANCODE_LEFT] = state[SDL_SCANCODE_F1] = 1;
+    EXPECT_EQ(KeysHeld(bindings, state, SDL_NUM_SCANCODES), unsigned(PSP_CTRL_CROSS | PSP_CTRL_LEFT));
+    EXPECT_EQ(AltEnterButtons(bindings, state), 0u);
+    state[SDL_SCANCODE_RETURN] = 1;
+    EXPECT_EQ(AltEnterButtons(bindings, state), 0u) << "Enter alone is START";
+    state[SDL_SCANCODE_RALT] = 1;
+    EXPECT_EQ(AltEnterButtons(bindings, state), unsigned(PSP_CTRL_START));
+    state[SDL_SCANCODE_RETURN] = 0;
+    EXPECT_EQ(AltEnterButtons(bindings, state), 0u) << "Alt alone";
+    state[SDL_SCANCODE_KP_ENTER] = 1;
+    EXPECT_EQ(AltEnterButtons(bindings, state), unsigned(PSP_CTRL_START));
+}
+
+struct ShellPadCase {
+    SDL_GameControllerButton button;
+    console::host::PadButton role;
+};
+
+TEST(ShellPadButton, ConfirmsGoesBackAndPlaysAgain) {
+    using console::host::PadButton;
+    const ShellPadCase cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, PadButton::Confirm},   {SDL_CONTROLLER_BUTTON_START, PadButton::Confirm},
+        {SDL_CONTROLLER_BUTTON_B, PadButton::Back},      {SDL_CONTROLLER_BUTTON_GUIDE, PadButton::Home},
+        {SDL_CONTROLLER_BUTTON_Y, PadButton::PlayAgain}, {SDL_CONTROLLER_BUTTON_X, PadButton::Other},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::Other},
+    };
+    for (const ShellPadCase& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        EXPECT_EQ(console::window::ShellPadButton(c.button), c.role);
     }
 }
 
