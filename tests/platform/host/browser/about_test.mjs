@@ -13,6 +13,7 @@ import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../../../web/serve.mjs';
+import { blanksPast, stillPicture, vblanks } from './waits.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..');
 const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
@@ -43,15 +44,10 @@ test('the About box names the version, the licence, the libraries and the source
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.tumblerwerk && window.tumblerwerk.screen, { timeout: 30000 });
-  // The title drawn and standing still.
-  let shown = '';
-  for (let i = 0; i < 100; i++) {
-    await new Promise((r) => setTimeout(r, 200));
-    const now = await page.evaluate(() => window.tumblerwerk.screen());
-    if (now === shown) break;
-    shown = now;
-  }
+  // The title drawn (the first picture that is not all black; the browser's start and
+  // the module's load come first) and standing still across 30 blanks.
+  await page.waitForFunction(() => window.tumblerwerk && window.tumblerwerk.firstPictureAt, { timeout: 60000 });
+  await stillPicture(page, 30);
   assert.equal(await page.$eval('#about-box', (e) => e.open), false, 'the box is closed at first');
 
   await page.click('#about');
@@ -76,11 +72,11 @@ test('the About box names the version, the licence, the libraries and the source
   assert.match(box.source, /^https?:\/\/[^/]+/, 'the source\'s address');
 
   // Escape closes the box and reaches no further: the game's picture stays as it was
-  // (its leave dialog would be drawn over it).
+  // (its leave dialog would be drawn over it) while 30 blanks pass.
   const before = await page.evaluate(() => window.tumblerwerk.screen());
   await page.keyboard.press('Escape');
   assert.equal(await page.$eval('#about-box', (e) => e.open), false, 'Escape closes the box');
-  await new Promise((r) => setTimeout(r, 500));
+  await blanksPast(page, await vblanks(page), 30);
   assert.equal(await page.evaluate(() => window.tumblerwerk.screen()), before, 'the game saw no Escape');
   assert.deepEqual(errors, []);
   await page.close();

@@ -16,6 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import { serve } from '../../../../web/serve.mjs';
+import { blanksPast, comesTrue, pause, stillPicture, twoFrames, vblanks } from './waits.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..');
 const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
@@ -167,12 +168,25 @@ function gamepadStandIn() {
   };
 }
 
+// A stand-in pad's button pressed, then let go, each held until the console has passed
+// two blanks: the page reads the pads only as a turn of the console begins.
+async function padPress(page, index, button) {
+  for (const pressed of [true, false]) {
+    const from = await page.evaluate((i, b, p) => {
+      window.testPad.set(i, b, p);
+      return window.tumblerwerk.vblanks();
+    }, index, button, pressed);
+    await blanksPast(page, from, 2);
+  }
+}
+
 async function screen(page) {
   return Buffer.from(await page.evaluate(() => window.tumblerwerk.screen()), 'base64');
 }
 
-// Polls until the page's picture is `want`; returns the last picture seen.
-async function waitForPicture(page, want, ms = 15000) {
+// Polls until the page's picture is `want`; returns the last picture seen. The first
+// picture of a page also waits for the browser's start and the module's load.
+async function waitForPicture(page, want, ms = 60000) {
   const end = Date.now() + ms;
   let got;
   do {
@@ -193,8 +207,18 @@ async function headlessRun(path, site = base) {
 
 async function holdKey(page, code, ms = 120) {
   await page.keyboard.down(code);
-  await new Promise((r) => setTimeout(r, ms));
+  await pause(ms);
   await page.keyboard.up(code);
+}
+
+// Polls `check` (here, not in the page) until it holds, for 30 s at the most; returns
+// whether it did.
+async function until(check, ms = 30000) {
+  for (const end = Date.now() + ms; !(await check());) {
+    if (Date.now() >= end) return false;
+    await pause(100);
+  }
+  return true;
 }
 
 // A copy of the site with assets removed or changed, served beside it.
@@ -246,7 +270,7 @@ describe('the page', () => {
   test('takes a press that came and went between two blanks', async () => {
     const page = await open('');
     await waitForPicture(page, title());
-    await new Promise((r) => setTimeout(r, 500));  // the title reads the pad every blank
+    await blanksPast(page, await vblanks(page), 10);  // the title reads the buttons every blank
     // Down and up in one task: no turn of the console comes between them, as when the
     // page's thread was busy while the key went up.
     await page.evaluate(() => {
@@ -270,7 +294,7 @@ describe('the page', () => {
       const enter = { code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 };
       for (let i = 0; i < repeats; i++) {
         await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', autoRepeat: true, ...enter });
-        await new Promise((r) => setTimeout(r, 50));
+        await pause(50);
       }
       assert.equal(differingPixels(await screen(page), want), 0, 'the title stays while the old Enter repeats' + page.errors());
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...enter });
@@ -287,12 +311,9 @@ describe('the page', () => {
     await waitForPicture(page, title());
     assert.equal(await page.evaluate(() => window.tumblerwerk.audioLevel()), 0, 'silent before any key');
     await holdKey(page, 'KeyX');  // CIRCLE: the title waits for START
-    let level = 0;
-    for (let i = 0; i < 50 && level < 0.01; i++) {
-      await new Promise((r) => setTimeout(r, 100));
-      level = await page.evaluate(() => window.tumblerwerk.audioLevel());
-    }
-    assert.ok(level >= 0.01, `the music's level ${level}` + page.errors());
+    const heard = await comesTrue(page, () => window.tumblerwerk.audioLevel() >= 0.01, { timeout: 30000, polling: 100 });
+    const level = await page.evaluate(() => window.tumblerwerk.audioLevel());
+    assert.ok(heard, `the music's level ${level}` + page.errors());
     assert.equal(await page.$eval('#sound', (e) => e.hidden), true, 'the sound note is gone');
     await page.close();
   });
@@ -303,12 +324,10 @@ describe('the page', () => {
     await waitForPicture(page, title());
     await holdKey(page, 'KeyX');
     const line = /^audio: the sound player \(audio_worklet\.js\) did not load \(.+\), running silent$/;
-    for (let i = 0; i < 50 && !page.log.err.some((l) => line.test(l)); i++) await new Promise((r) => setTimeout(r, 100));
-    assert.ok(page.log.err.some((l) => line.test(l)), page.errors());
+    assert.ok(await until(() => page.log.err.some((l) => line.test(l))), page.errors());
     assert.ok((await page.$eval('#messages', (e) => e.textContent)).includes('the sound player'), 'the line on the page');
-    const blanks = await page.evaluate(() => window.tumblerwerk.vblanks());
-    await new Promise((r) => setTimeout(r, 300));
-    assert.ok(await page.evaluate(() => window.tumblerwerk.vblanks()) > blanks, 'the game goes on');
+    const blanks = await vblanks(page);
+    assert.ok(await comesTrue(page, (n) => window.tumblerwerk.vblanks() > n, { timeout: 30000 }, blanks), 'the game goes on');
     await page.close();
   });
 
@@ -336,10 +355,25 @@ describe('the page', () => {
     const page = await open('');
     const titlePicture = title();
     await waitForPicture(page, titlePicture);
+    // The page refitted to a window of `width` x `height` CSS px at `ratio`: the stage
+    // fills the window above the bar (the whole screen in full screen), the canvas has
+    // a pixel for each device pixel of its box; then two animation frames, for a
+    // refit whose resize observation was still due.
+    const refitted = async ([width, height, ratio]) => {
+      const fits = await comesTrue(page, ([width, height, ratio]) => {
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+        const room = innerHeight - (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight);
+        return innerWidth === width && innerHeight === height && devicePixelRatio === ratio &&
+               Math.abs(stage.width - innerWidth) * ratio < 1 && Math.abs(stage.height - room) * ratio < 1 &&
+               Math.abs(canvas.width - box.width * ratio) <= 1.5 && Math.abs(canvas.height - box.height * ratio) <= 1.5;
+      }, {}, [width, height, ratio]);
+      assert.ok(fits, `the page refits to ${width} x ${height} at ${ratio}`);
+      await twoFrames(page);
+    };
     // On a screenshot (the display's pixels), each pixel of the picture must cover a
     // square of `scale` x `scale` device pixels of its colour, the largest that fits.
     const check = async (what, room) => {
-      await new Promise((r) => setTimeout(r, 300));
       const { placement, height } = await page.evaluate(() => ({
         placement: window.tumblerwerk.placement,
         height: Math.floor((innerHeight - (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight)) *
@@ -361,6 +395,7 @@ describe('the page', () => {
     };
     for (const [width, height, ratio] of [[1024, 700, 1], [1600, 1000, 1], [1000, 700, 2], [700, 500, 1.5], [640, 480, 1.25]]) {
       await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await refitted([width, height, ratio]);
       await check(`${width} x ${height} at ${ratio}`);
     }
     await page.setViewport({ width: 1024, height: 700, deviceScaleFactor: 1 });
@@ -368,13 +403,15 @@ describe('the page', () => {
     await page.keyboard.press('Enter');
     await page.keyboard.up('Alt');
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await refitted([1024, 700, 1]);
     await check('full screen', [1024, 700]);
     await page.keyboard.down('Alt');
     await page.keyboard.press('Enter');
     await page.keyboard.up('Alt');
     await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
-    // Alt+Enter's Enter is not the game's START: the title stays.
-    await new Promise((r) => setTimeout(r, 300));
+    // Alt+Enter's Enter is not the game's START: the title stays while the title's
+    // reads of ten blanks pass (START would leave it at the first).
+    await blanksPast(page, await vblanks(page), 10);
     assert.equal(differingPixels(await screen(page), titlePicture), 0, 'still the title' + page.errors());
     await page.close();
   });
@@ -386,26 +423,20 @@ describe('the page', () => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(base);
-    const press = async (index, button) => {
-      await page.evaluate((i, b) => window.testPad.set(i, b, true), index, button);
-      await new Promise((r) => setTimeout(r, 150));
-      await page.evaluate((i, b) => window.testPad.set(i, b, false), index, button);
-      await new Promise((r) => setTimeout(r, 100));
-    };
     const titlePicture = title(), lockScene = scene();
     await waitForPicture(page, titlePicture);
     await page.evaluate(() => window.testPad.plug(0));
     assert.match(await page.$eval('#pad', (e) => e.textContent), /stand-in pad/);
     await page.evaluate(() => window.testPad.unplug(0));
     await page.evaluate(() => window.testPad.plug(2));  // another slot, later
-    await press(2, 9);  // START
+    await padPress(page, 2, 9);  // START
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title');
-    await press(2, 16);  // the guide button: the leave dialog
+    await padPress(page, 2, 16);  // the guide button: the leave dialog
     assert.ok(differingPixels(await screen(page), lockScene) > 1000, 'the dialog is open');
-    await press(2, 1);  // B: back
+    await padPress(page, 2, 1);  // B: back
     assert.equal(differingPixels(await waitForPicture(page, lockScene, 3000), lockScene), 0, 'the dialog closed');
-    await press(2, 16);
-    await press(2, 0);  // A: quit
+    await padPress(page, 2, 16);
+    await padPress(page, 2, 0);  // A: quit
     await page.waitForFunction(() => window.tumblerwerk.done, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.tumblerwerk.exitStatus), 0);
     assert.deepEqual(errors, []);
@@ -421,10 +452,10 @@ describe('the page', () => {
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await page.keyboard.press('F12');
     let files = [];
-    for (let i = 0; i < 50 && !files.some((f) => f.endsWith('.png')); i++) {
-      await new Promise((r) => setTimeout(r, 100));
+    await until(() => {
       try { files = readdirSync(downloads); } catch { files = []; }
-    }
+      return files.some((f) => f.endsWith('.png'));
+    });
     const png = files.find((f) => /^tumblerwerk-\d{4}\.png$/.test(f));
     assert.ok(png, `a picture was downloaded (${files})` + page.errors());
     const picture = decodePng(join(downloads, png));
@@ -453,7 +484,7 @@ describe('the page in the background, and its sound', () => {
 
   test('holds while hidden: the clock stands, no blank passes, the sound is suspended; all go on when shown', async () => {
     const page = await open('');
-    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 15000 });
+    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 60000 });
     await soundOn(page);
     const blanks = () => page.evaluate(() => window.tumblerwerk.vblanks());
     const shown = await blanks();
@@ -474,7 +505,7 @@ describe('the page in the background, and its sound', () => {
 
   test('a leave taken while hidden ends the held game', async () => {
     const page = await open('');
-    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 15000 });
+    await page.waitForFunction(() => window.tumblerwerk.firstPictureAt, { timeout: 60000 });
     const front = await hide(page);
     // The keys come to the hidden page as the browser would hand them: Esc, then Enter.
     await page.evaluate(() => {
@@ -528,19 +559,26 @@ describe('the page in the background, and its sound', () => {
         let back = 0, next = 0;
         const starts = [];
         node.port.onmessage = (e) => { if (e.data instanceof Int16Array) back++; else starts.push(e.data); };
-        // Posts the next `count` periods and waits until the worklet has taken them all.
+        // Posts the next `count` periods and waits until the worklet has taken them all
+        // (handed each buffer back), for 30 s at the most: a worklet that keeps one
+        // fails the test instead of holding the run.
         const give = async (count) => {
-          const want = back + count;
+          const want = back + count, end = performance.now() + 30000;
           for (let p = 0; p < count; p++, next++) {
             const period = Int16Array.from(periods[next]);
             node.port.postMessage(period, [period.buffer]);
           }
-          while (back < want) await new Promise((r) => setTimeout(r, 5));
+          while (back < want) {
+            if (performance.now() > end) throw new Error(`the worklet handed back ${back} periods of ${want}`);
+            await new Promise((r) => setTimeout(r, 5));
+          }
         };
         await give(batches[0][1]);
+        let failed;  // a batch given while rendering is suspended that fails ends the rendering's wait
+        const failure = new Promise((_, reject) => { failed = reject; });
         for (const [at, count] of batches.slice(1))
-          context.suspend(at / 44100).then(async () => { await give(count); context.resume(); });
-        const out = await context.startRendering();
+          context.suspend(at / 44100).then(async () => { await give(count); context.resume(); }).catch(failed);
+        const out = await Promise.race([context.startRendering(), failure]);
         const left = out.getChannelData(0), right = out.getChannelData(1);
         const played = [];  // each frame as the integers played (0, 0 for silence)
         for (let f = 0; f < frames; f++) played.push([Math.round(left[f] * 32768), Math.round(right[f] * 32768)]);
@@ -659,24 +697,36 @@ async function fingersMove(page, points) {
 async function fingersUp(page, points = []) {
   await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points });
 }
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Waits a moment and two animation frames of the page: the game's turn runs in an
-// animation frame, so it has taken what is held now, however slowly the machine goes.
-async function settle(page, ms = 100) {
-  await pause(ms);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+// Waits until the pad's pressed buttons are those named in `held` (touch.js lets a
+// press go by a timer, no sooner than 40 ms after it began), then until the console
+// has passed `blanks` blanks since, or the game has ended: the samples of the
+// buttons, taken at the blanks, have then taken what the pad holds now.
+async function settle(page, held = [], blanks = 2) {
+  const want = [...held].sort().join(' ');
+  const reached = await comesTrue(page, (want) => [...document.querySelectorAll('#touchpad button.pressed')]
+    .map((b) => b.dataset.name).sort().join(' ') === want, {}, want);
+  if (!reached) {
+    const now = await page.$$eval('#touchpad button.pressed', (all) => all.map((b) => b.dataset.name).join(' '));
+    assert.fail(`the pad holds ${now || 'nothing'}, not ${want || 'nothing'}` + page.errors());
+  }
+  await blanksPast(page, await vblanks(page), blanks);
 }
 
-// The game reads the controller only between its animations (the pick's travel, the
-// lift, the pin's fall: under a second); a press held this long is read.
-const READ_MS = 1000;
+// The game reads the controller only between its animations. The longest stretch
+// between two reads is 36 blanks: from the read that takes CROSS at the first step of
+// pin 1's rise, the rise's 14 steps and the fall's 21 to the next pass's first read
+// (game/main.cpp; the desktop's trace of the script `0 START, 10 -, 20 UP CROSS` has
+// its reads at blanks 30 and 66). A press held for 60 blanks (a second) is read.
+const READ_BLANKS = 60;
 
-// One finger on a pad button for a moment (long enough for the game to read it).
-async function tap(page, name, ms = 100) {
+// One finger on a pad button, held for `blanks` blanks: READ_BLANKS for the lock
+// scene to read it; two for the title, which reads every blank, and for the leave
+// dialog and the pad's own buttons, which take the press as it comes.
+async function tap(page, name, blanks = 2) {
   const at = await centre(page, name);
   await fingersDown(page, [{ ...at, id: 1 }]);
-  await settle(page, ms);
+  await settle(page, [name], blanks);
   await fingersUp(page);
   await settle(page);
 }
@@ -700,40 +750,34 @@ describe('the page on a phone', () => {
 
     await tap(page, 'start');
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title' + page.errors());
-    for (const name of ['right', 'up', 'cross']) await tap(page, name, READ_MS);
+    for (const name of ['right', 'up', 'cross']) await tap(page, name, READ_BLANKS);
 
     // One thumb holds UP while the other taps CROSS.
     const up = await centre(page, 'up'), cross = await centre(page, 'cross'), left = await centre(page, 'left');
     await fingersDown(page, [{ ...up, id: 1 }]);
-    await settle(page);
+    await settle(page, ['up']);
     await fingersDown(page, [{ ...up, id: 1 }, { ...cross, id: 2 }]);
-    await settle(page, READ_MS);
+    await settle(page, ['up', 'cross'], READ_BLANKS);
     await fingersUp(page, [{ ...cross, id: 2 }]);
-    await settle(page);
+    await settle(page, ['up']);
     await fingersUp(page);
-    await settle(page, READ_MS);
+    await settle(page, [], READ_BLANKS);
 
     // A finger on LEFT slides up onto UP-LEFT, then across onto UP.
     await fingersDown(page, [{ ...left, id: 3 }]);
-    await settle(page, READ_MS);
+    await settle(page, ['left'], READ_BLANKS);
     for (let step = 1; step <= 4; step++)
       await fingersMove(page, [{ x: left.x, y: left.y + (up.y - left.y) * step / 4, id: 3 }]);
-    await settle(page);
+    await settle(page, ['up-left']);
     for (let step = 1; step <= 4; step++)
       await fingersMove(page, [{ x: left.x + (up.x - left.x) * step / 4, y: up.y, id: 3 }]);
-    await settle(page, READ_MS);
+    await settle(page, ['up'], READ_BLANKS);
     await fingersUp(page);
-    await settle(page, READ_MS);
+    await settle(page, [], READ_BLANKS);
 
     // The leave button opens the dialog; its Back closes it, its Quit ends the game.
-    // The lifted pins back at rest: the same picture twice, 300 ms apart.
-    let atRest = await screen(page);
-    for (let i = 0; i < 50; i++) {
-      await pause(300);
-      const now = await screen(page);
-      if (differingPixels(now, atRest) === 0) break;
-      atRest = now;
-    }
+    // The lifted pins back at rest: the same picture across 30 blanks.
+    const atRest = await stillPicture(page);
     await tap(page, 'leave');
     assert.ok(differingPixels(await screen(page), atRest) > 1000, 'the dialog is drawn over the scene');
     assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'the dialog answers by touch');
@@ -768,7 +812,6 @@ describe('the page on a phone', () => {
     assert.ok(again.width >= 48 && again.height >= 48, `the play-again button is ${again.width} x ${again.height}`);
     await Promise.all([page.waitForNavigation(), (async () => {
       await fingersDown(page, [{ x: again.x, y: again.y, id: 1 }]);
-      await pause(80);
       await fingersUp(page);
     })()]);
     assert.equal(differingPixels(await waitForPicture(page, titlePicture), titlePicture), 0, 'a new game' + page.errors());
@@ -781,7 +824,7 @@ describe('the page on a phone', () => {
     { name: 'a gamepad', use: async (page) => {
       await page.evaluate(() => window.testPad.plug(0));
       await page.evaluate(() => window.testPad.set(0, 1, true));
-      await page.waitForFunction(() => document.getElementById('touchpad').hidden, { timeout: 3000 }).catch(() => {});
+      await page.waitForFunction(() => document.getElementById('touchpad').hidden, { timeout: 10000 });
       await page.evaluate(() => window.testPad.set(0, 1, false));
     } },
   ];
@@ -813,8 +856,7 @@ describe('the page on a phone', () => {
       assert.equal(await page.$eval('#bar .keys', (e) => e.offsetParent !== null), true, 'the keys line is back');
       await fingersDown(page, [{ x: 200, y: 700, id: 1 }]);
       await fingersUp(page);
-      await pause(100);
-      assert.equal(await shown(), true, 'the pad after a touch');
+      assert.ok(await comesTrue(page, () => !document.getElementById('touchpad').hidden), 'the pad after a touch');
       await page.close();
     });
   }
@@ -824,10 +866,7 @@ describe('the page on a phone', () => {
     { what: 'the keyboard', open: (page) => holdKey(page, 'Escape') },
     { what: 'a gamepad', prepare: gamepadStandIn, open: async (page) => {
       await page.evaluate(() => window.testPad.plug(0));
-      await page.evaluate(() => window.testPad.set(0, 16, true));  // the guide button: the leave dialog
-      await pause(150);
-      await page.evaluate(() => window.testPad.set(0, 16, false));
-      await pause(100);
+      await padPress(page, 0, 16);  // the guide button: the leave dialog
     } },
   ];
   for (const c of openers) {
@@ -839,8 +878,7 @@ describe('the page on a phone', () => {
       assert.ok(differingPixels(await screen(page), titlePicture) > 1000, 'the dialog is open');
       await fingersDown(page, [{ x: 420, y: 200, id: 1 }]);  // on the picture: the pad comes back
       await fingersUp(page);
-      await pause(100);
-      assert.equal(await page.$eval('#touchpad .dialog', (e) => !e.hidden), true, 'with the dialog\'s answers');
+      assert.ok(await comesTrue(page, () => !document.querySelector('#touchpad .dialog').hidden), 'with the dialog\'s answers');
       await tap(page, 'back');
       assert.equal(differingPixels(await waitForPicture(page, titlePicture, 3000), titlePicture), 0, 'Back closed it');
       assert.equal(await page.$eval('#touchpad .dialog', (e) => e.hidden), true, 'and its answers are gone');
@@ -887,7 +925,21 @@ describe('the page on a phone', () => {
       if (c.insets) await page.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: c.insets });
       const want = title();
       await waitForPicture(page, want);
-      await pause(300);
+      // Laid out with the pad, for the safe area as it is now: the stage placed at its
+      // corner, the canvas with a pixel for each device pixel of its box; then two
+      // animation frames, for a refit whose resize observation was still due.
+      const inset = c.insets || { top: 0, right: 0, bottom: 0, left: 0 };
+      const laidOut = await comesTrue(page, (inset) => {
+        const ratio = devicePixelRatio, safe = getComputedStyle(document.getElementById('safe-area'));
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+        return !document.getElementById('touchpad').hidden &&
+               ['top', 'right', 'bottom', 'left'].every((side) => parseFloat(safe['padding-' + side]) === inset[side]) &&
+               Math.abs(stage.x - inset.left) * ratio < 1 && Math.abs(stage.y - inset.top) * ratio < 1 &&
+               Math.abs(canvas.width - box.width * ratio) <= 1.5 && Math.abs(canvas.height - box.height * ratio) <= 1.5;
+      }, {}, inset);
+      assert.ok(laidOut, 'the page laid out for the pad and the safe area' + page.errors());
+      await twoFrames(page);
       const got = await page.evaluate(() => {
         const ratio = devicePixelRatio, canvas = document.getElementById('screen').getBoundingClientRect();
         const { x, y, scale } = window.tumblerwerk.placement;
