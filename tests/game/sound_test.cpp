@@ -5,27 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "game_run.h"
 #include "player.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace e2e {
 using namespace support;
 namespace {
 
 constexpr double kFramesPerVblank = 44100.0 * 1001.0 / 60000.0;
-
-std::vector<int16_t> ReadSamples(const std::string& path, size_t skip) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() > skip ? (bytes.size() - skip) / 2 : 0);
-    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + skip, samples.size() * 2);
-    return samples;
-}
 
 // Signal-to-noise ratio in dB of `got` against `want` over `frames` stereo frames.
 double Snr(const int16_t* got, const int16_t* want, size_t frames) {
@@ -63,7 +54,7 @@ TEST(Sound, TheTunePlaysFromStartUpAndLoopsWithoutHoles) {
     std::string reference = TempPath("reference.raw");
     if (Shell("command -v mpg123 >/dev/null") != 0) GTEST_SKIP() << "mpg123 is not installed";
     ASSERT_EQ(Shell("mpg123 -q -s '" + bgm + "' > '" + reference + "'"), 0);
-    std::vector<int16_t> ref = ReadSamples(reference, 0);
+    std::vector<int16_t> ref = ReadSamples(reference);
     ASSERT_GT(ref.size(), 44100u * 2 * 10);
     // The player gives libmad the file's bytes and nothing after them, so the last MPEG
     // frame is never decoded: one pass of the tune is one frame shorter than mpg123's.
@@ -73,7 +64,7 @@ TEST(Sound, TheTunePlaysFromStartUpAndLoopsWithoutHoles) {
     long long blanks = (long long)((pass + 5 * 44100) / kFramesPerVblank);
     GameRun run = RunGame("0 -\n", blanks, "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<int16_t> got = ReadSamples(wav, 44);
+    std::vector<int16_t> got = ReadWav(wav).samples;
     EXPECT_EQ(got.size() / 2, size_t(blanks * kFramesPerVblank)) << "the capture covers the run, frame for frame";
 
     const size_t probe = 44100, window = 512;  // a second into the tune
@@ -112,7 +103,7 @@ TEST(Sound, PickClickAtTheTopOfEveryFullLiftAndNoneUnderASetPin) {
     size_t first = 0;
     while (run.frames[first].vblank < lifted) first++;
     uint64_t top = run.frames[first + 7].vblank + 1;  // the blank that ends the 8th lift frame
-    std::vector<int16_t> got = ReadSamples(wav, 44);
+    std::vector<int16_t> got = ReadWav(wav).samples;
     size_t start = 0;
     while (start < got.size() / 2 && got[start * 2] == 0 && got[start * 2 + 1] == 0) start++;
     ASSERT_LT(start, got.size() / 2) << "the click is heard";
@@ -131,7 +122,7 @@ TEST(Sound, PickClickAtTheTopOfEveryFullLiftAndNoneUnderASetPin) {
     uint64_t refused = setter.Press("UP");
     run = setter.Replay(100);
     EXPECT_EQ(SceneOf(run.frames.back()).pin[1], 10) << "pin 1 is set";
-    got = ReadSamples(wav, 44);
+    got = ReadWav(wav).samples;
     size_t from = size_t(double(refused) * kFramesPerVblank);
     for (size_t i = from * 2; i < got.size(); i++) ASSERT_EQ(got[i], 0) << "a sound after the refused lift";
     Shell("rm -rf '" + assets + "'");
@@ -144,7 +135,7 @@ TEST(Sound, TheMusicStopsWhenTheLockOpens) {
     std::string wav = TempPath("win.wav");
     GameRun run = RunGame(script, 700, "--audio-out '" + wav + "'");
     ASSERT_EQ(run.status, 0);
-    std::vector<int16_t> got = ReadSamples(wav, 44);
+    std::vector<int16_t> got = ReadWav(wav).samples;
     size_t won = size_t(double(run.frames.back().vblank) * kFramesPerVblank);
     size_t quietFrom = won + 44100 / 2;  // the last click has rung out by then
     ASSERT_LT(quietFrom * 2, got.size());

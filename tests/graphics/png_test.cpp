@@ -12,11 +12,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "graphics.h"
+#include "test_files.h"
 #include "test_util.h"
 
 namespace {
@@ -30,7 +32,7 @@ struct SuiteFile {
 // The files of a suite's manifest: name, width, height, ..., expect_reject (column 8).
 std::vector<SuiteFile> Manifest(const std::string& refDir) {
     std::vector<SuiteFile> files;
-    std::istringstream in(gfxtest::ReadFile(refDir + "/manifest.tsv"));
+    std::istringstream in(support::ReadFile(refDir + "/manifest.tsv"));
     std::string line;
     std::getline(in, line);  // the header
     while (std::getline(in, line)) {
@@ -78,7 +80,7 @@ void CheckSuite(const std::string& suite) {
         EXPECT_EQ(image->bufferWidth & (image->bufferWidth - 1), 0) << f.name;
         EXPECT_EQ(image->bufferHeight & (image->bufferHeight - 1), 0) << f.name;
         std::string stem = f.name.substr(0, f.name.size() - 4);
-        EXPECT_TRUE(PictureBytes(image) == gfxtest::ReadFile(refDir + "/" + stem + ".rgba")) << f.name;
+        EXPECT_TRUE(PictureBytes(image) == support::ReadFile(refDir + "/" + stem + ".rgba")) << f.name;
         freeImage(image);
         loaded++;
     }
@@ -112,7 +114,7 @@ TEST(LoadImage, InterlacedTwinsMatch) {
 }
 
 TEST(LoadImage, SizeLimitIs512) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     struct Case {
         int width, height;
         bool loads;
@@ -133,7 +135,7 @@ TEST(LoadImage, SizeLimitIs512) {
 }
 
 TEST(LoadImage, FailuresGiveNull) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     EXPECT_EQ(loadImage((dir + "/missing.png").c_str()), nullptr);
     EXPECT_EQ(loadImage(dir.c_str()), nullptr);  // a folder
 
@@ -142,7 +144,7 @@ TEST(LoadImage, FailuresGiveNull) {
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(i * 2654435761u);
     std::string whole = dir + "/whole.png", cut = dir + "/cut.png";
     saveImage(whole.c_str(), pixels.data(), 64, 64, 64, 1);
-    std::string bytes = gfxtest::ReadFile(whole);
+    std::string bytes = support::ReadFile(whole);
     ASSERT_GT(bytes.size(), 200u);
     for (size_t keep : {size_t(0), size_t(8), size_t(30), bytes.size() / 2, bytes.size() - 13}) {
         FILE* out = std::fopen(cut.c_str(), "wb");
@@ -155,7 +157,7 @@ TEST(LoadImage, FailuresGiveNull) {
 // What is not a regular file is refused at once: a named pipe nobody writes (whose
 // open would wait for ever), a folder, a device.
 TEST(LoadImage, WhatIsNotARegularFileGivesNullAtOnce) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     std::string fifo = dir + "/pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     for (const std::string& path : {fifo, dir, std::string("/dev/zero")}) EXPECT_EQ(loadImage(path.c_str()), nullptr) << path;
@@ -164,11 +166,11 @@ TEST(LoadImage, WhatIsNotARegularFileGivesNullAtOnce) {
 // A file libpng cannot read makes no noise: the game says in its own line that the
 // picture did not load (libpng's own handler would print "libpng error: ...").
 TEST(LoadImage, FailuresPrintNothing) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     std::vector<Color> pixels(64 * 64, 0xFF336699u);
     std::string whole = dir + "/whole.png", bad = dir + "/bad.png";
     saveImage(whole.c_str(), pixels.data(), 64, 64, 64, 1);
-    std::string bytes = gfxtest::ReadFile(whole);
+    std::string bytes = support::ReadFile(whole);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 32; i++) bytes[i] = char(bytes[i] ^ 0x5A);
     std::ofstream(bad, std::ios::binary) << bytes;
     testing::internal::CaptureStderr();
@@ -182,7 +184,7 @@ TEST(LoadImage, FailuresPrintNothing) {
 // black, never what the allocator left there: the engine draws it when a blit is
 // larger than the picture. The allocator fills new memory with a pattern here.
 TEST(LoadImage, SpareAreaIsTransparentBlack) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     const int width = 400, height = 200;
     std::vector<Color> pixels(size_t(width) * height);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(0xFF000000u | (i * 2654435761u));
@@ -240,7 +242,7 @@ std::string PictureThenTail(const std::vector<Color>& pixels, const std::string&
 // however much data follows (libpng would inflate all of it), and what follows cannot
 // spoil it.
 TEST(LoadImage, NothingAfterTheRowsIsRead) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     std::vector<Color> pixels(16 * 16);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = Color(0xFF000000u | (i * 40503u));
     struct Case {
@@ -277,11 +279,11 @@ long PeakResidentBytes() {
 class HugeChunkClaim : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HugeChunkClaim, TakesNoMemory) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     Color pixels[16] = {};
     std::string whole = dir + "/whole.png";
     saveImage(whole.c_str(), pixels, 4, 4, 4, 1);
-    const std::string bytes = gfxtest::ReadFile(whole);
+    const std::string bytes = support::ReadFile(whole);
     constexpr size_t kAfterIhdr = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, name, data, CRC
     ASSERT_GT(bytes.size(), kAfterIhdr);
     const std::string claim = std::string("\x7f\xff\xff\xff", 4) + GetParam() + std::string("Tx\0\x78\x9c", 5);
@@ -327,7 +329,7 @@ RawPng ReadRaw(const std::string& path) {
 }
 
 TEST(SaveImage, WritesRgbOrRgba) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     const Color pixel = 0x80FF0000;  // alpha 0x80, blue 0xFF, green 0, red 0
     for (int alpha : {0, 1}) {
         std::string path = dir + "/pixel.png";
@@ -343,7 +345,7 @@ TEST(SaveImage, WritesRgbOrRgba) {
 
 // A picture saved and loaded again has the same pixels; without alpha, alpha 0xFF.
 TEST(SaveImage, RoundTripThroughLoadImage) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     Image* picture = createImage(37, 21);
     gfxtest::FillRandom(picture, 99, false);
     for (int alpha : {1, 0}) {
@@ -366,7 +368,7 @@ TEST(SaveImage, RoundTripThroughLoadImage) {
 // 480 x 272 from a frame buffer of 512-pixel lines: the 32 pixels past each line's
 // visible end are not written.
 TEST(SaveImage, FromAFrameBuffer) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     std::vector<Color> frame(512 * 272);
     for (int y = 0; y < 272; y++)
         for (int x = 0; x < 512; x++) frame[y * 512 + x] = x < 480 ? gfxtest::Background(x, y) : 0x00FFFFFF;
@@ -381,7 +383,7 @@ TEST(SaveImage, FromAFrameBuffer) {
 }
 
 TEST(SaveImage, FailuresReturnQuietly) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     Color pixel = 0xFFFFFFFF;
     std::string unwritable = dir + "/no-such-folder/out.png";
     saveImage(unwritable.c_str(), &pixel, 1, 1, 1, 1);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "graphics_internal.h"
 #include "pspdisplay.h"
 #include "pspge.h"
+#include "test_files.h"
 #include "test_util.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(Screen, EngineFollowsTheFlip) {
 
 // What the display shows at a vertical blank is the buffer last flipped to the front.
 TEST(Screen, DisplayShowsTheFlippedBuffer) {
-    std::string dir = gfxtest::ScratchDir();
+    std::string dir = support::ScratchDir();
     console::Options options;
     options.framesDir = dir + "/frames";
     uint64_t shownAt = 0;
@@ -83,21 +84,28 @@ TEST(Screen, DisplayShowsTheFlippedBuffer) {
     freeImage(frame);
 }
 
-// The sprites one blit hands to the engine, from the trace: "u0,v0,u1,v1 x0,y0,x1,y1".
-std::vector<std::string> SpritesOfBlit(int width) {
-    std::string dir = gfxtest::ScratchDir();
+// The trace of a headless console on which the graphics start and `drawing` runs.
+std::string TraceOfDrawing(const std::function<void()>& drawing) {
     console::Options options;
-    options.tracePath = dir + "/trace";
+    options.tracePath = support::ScratchDir() + "/trace";
     OnConsole(
         [&] {
             initGraphics();
-            Image* picture = createImage(256, 16);
-            blitAlphaImageToScreen(3, 2, width, 10, picture, -20, 7);
-            freeImage(picture);
+            drawing();
         },
         options);
+    return options.tracePath;
+}
+
+// The sprites one blit hands to the engine, from the trace: "u0,v0,u1,v1 x0,y0,x1,y1".
+std::vector<std::string> SpritesOfBlit(int width) {
+    std::string trace = TraceOfDrawing([&] {
+        Image* picture = createImage(256, 16);
+        blitAlphaImageToScreen(3, 2, width, 10, picture, -20, 7);
+        freeImage(picture);
+    });
     std::vector<std::string> sprites;
-    for (const std::string& line : gfxtest::TraceLines(options.tracePath, "sprite")) {
+    for (const std::string& line : support::TraceLines(trace, "sprite")) {
         unsigned long long vblank;
         int tex, u0, v0, u1, v1, x0, y0, x1, y1;
         if (std::sscanf(line.c_str(), "sprite %llu tex=%d u=%d,%d,%d,%d xy=%d,%d,%d,%d", &vblank, &tex, &u0, &v0,
@@ -253,27 +261,20 @@ TEST(Screen, ClearScreenClearsTheVisibleDrawBuffer) {
 
 // The trace names each engine event; textures are numbered in order of first use.
 TEST(Screen, TraceOfEngineEvents) {
-    std::string dir = gfxtest::ScratchDir();
-    console::Options options;
-    options.tracePath = dir + "/trace";
-    OnConsole(
-        [&] {
-            initGraphics();
-            Image* a = createImage(8, 8);
-            Image* b = createImage(8, 8);
-            blitAlphaImageToScreen(0, 0, 8, 8, a, 1, 2);
-            blitAlphaImageToScreen(0, 0, 8, 8, b, 3, 4);
-            blitAlphaImageToScreen(0, 0, 8, 8, a, -5, 6);
-            blitImageToScreen(1, 2, 3, 4, b, 5, 6);
-            clearScreen();
-            flipScreen();
-            freeImage(a);
-            freeImage(b);
-        },
-        options);
+    std::string trace = TraceOfDrawing([] {
+        Image* a = createImage(8, 8);
+        Image* b = createImage(8, 8);
+        blitAlphaImageToScreen(0, 0, 8, 8, a, 1, 2);
+        blitAlphaImageToScreen(0, 0, 8, 8, b, 3, 4);
+        blitAlphaImageToScreen(0, 0, 8, 8, a, -5, 6);
+        blitImageToScreen(1, 2, 3, 4, b, 5, 6);
+        clearScreen();
+        flipScreen();
+        freeImage(a);
+        freeImage(b);
+    });
     std::vector<std::string> events;
-    std::istringstream in(gfxtest::ReadFile(options.tracePath));
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : support::Lines(support::ReadFile(trace))) {
         std::string name = line.substr(0, line.find(' '));
         if (name == "vblank") continue;
         // Drop the vertical-blank count: "sprite 0 tex=..." -> "sprite tex=...".

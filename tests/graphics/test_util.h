@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Helpers shared by the graphics tests: running on a headless console, test data and
-// scratch folders, reading files and the trace, and filling pictures with patterns.
+// Helpers shared by the graphics tests: running on a headless console, the outside
+// test material, and filling pictures with patterns.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,34 +28,9 @@ inline std::string TestData(const std::string& sub) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
 }
 
-// A new empty folder for one test's files.
-inline std::string ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "tw_gfx_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : ::testing::TempDir();
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 inline bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-// The lines of a trace file that begin with the event's name.
-inline std::vector<std::string> TraceLines(const std::string& path, const std::string& event) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, event.size() + 1, event + " ") == 0) lines.push_back(line);
-    return lines;
 }
 
 // Fills the whole buffer of a picture with random pixels.

@@ -5,26 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "console.h"
+#include "process.h"
 #include "pspaudio.h"
 #include "pspdisplay.h"
 #include "pspkernel.h"
 
 namespace {
-
-std::vector<int16_t> ReadWav(const std::string& path, uint32_t* dataBytes) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_GE(bytes.size(), 44u);
-    std::memcpy(dataBytes, bytes.data() + 40, 4);
-    std::vector<int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-}
 
 // From frame `start` on, both sides of s move to zero over at most 220 frames in steps
 // of at most a 220th of `from` (the sum the channels fade from, before saturation),
@@ -113,9 +102,10 @@ TEST(AudioHardware, MixesChannelsAtTheirVolumesWithSaturationPacedByTheClock) {
         EXPECT_LE(feed.blanksTaken, 13u);
     }
 
-    uint32_t dataBytes = 0;
-    std::vector<int16_t> s = ReadWav(options.audioOutPath, &dataBytes);
-    EXPECT_EQ(dataBytes, s.size() * 2);
+    const support::Wav wav = support::ReadWav(options.audioOutPath);
+    EXPECT_GE(wav.fileBytes, 44u);
+    EXPECT_EQ(wav.dataBytes, wav.samples.size() * 2);
+    const std::vector<int16_t>& s = wav.samples;
     // The run lasted the 30 blanks after the last queue plus the rest: the WAV covers it
     // sample for sample. The ten blocks mix exactly; then the channels, fallen silent,
     // fade to nothing (FadeTail below).
@@ -167,8 +157,9 @@ TEST_P(Fade, AChannelFallingSilentFadesOutInsteadOfClicking) {
             for (int n = 0; n < 40; n++) sceDisplayWaitVblankStart();
         },
         options);
-    uint32_t dataBytes = 0;
-    std::vector<int16_t> s = ReadWav(options.audioOutPath, &dataBytes);
+    const support::Wav wav = support::ReadWav(options.audioOutPath);
+    EXPECT_GE(wav.fileBytes, 44u);
+    const std::vector<int16_t>& s = wav.samples;
     size_t first = 0;
     while (first + 1 < s.size() && s[first] == 0) first += 2;
     size_t f = first;

@@ -3,6 +3,7 @@
 // alternation, volumes, start-up failure with too few hardware channels, and the end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "fx_harness.h"
@@ -43,6 +44,20 @@ int FreeHardwareChannels() {
         taken.push_back(c);
     for (int c : taken) sceAudioChRelease(c);
     return int(taken.size());
+}
+
+// The mix of a tenth of a second of the probe's blocks on one channel of the started
+// library, after `setUp`, with the blocks still queued played out.
+Mix PlayProbe(int channel, Probe* probe, const std::function<void()>& setUp = [] {}) {
+    return fx::RunAndCapture([&] {
+        ASSERT_EQ(pspAudioInit(), 0);
+        setUp();
+        pspAudioSetChannelCallback(channel, FillConstant, probe);
+        fx::Wait(0.1);
+        pspAudioSetChannelCallback(channel, nullptr, nullptr);
+        fx::Wait(0.1);
+        pspAudioEnd();
+    });
 }
 
 size_t CountFrames(const Mix& mix, int16_t left, int16_t right) {
@@ -93,14 +108,7 @@ TEST(AudioLib, RemovedCallbackGivesSilenceFromTheNextBlockWhileTheThreadRuns) {
 
 TEST(AudioLib, CallbackGetsTwoAlternatingBlocksOf1024FramesAndItsData) {
     Probe probe{100, 200};
-    const Mix mix = fx::RunAndCapture([&] {
-        ASSERT_EQ(pspAudioInit(), 0);
-        pspAudioSetChannelCallback(0, FillConstant, &probe);
-        fx::Wait(0.1);
-        pspAudioSetChannelCallback(0, nullptr, nullptr);
-        fx::Wait(0.1);  // the blocks still queued play out
-        pspAudioEnd();
-    });
+    const Mix mix = PlayProbe(0, &probe);
     ASSERT_GE(probe.calls, 3);
     for (int i = 0; i < probe.calls; i++) {
         EXPECT_EQ(probe.frameCounts[i], 1024u);
@@ -126,15 +134,7 @@ class AudioLibVolume : public testing::TestWithParam<VolumeCase> {};
 TEST_P(AudioLibVolume, BlocksPlayAtTheChannelVolumeCappedAtFull) {
     const VolumeCase& c = GetParam();
     Probe probe{1000, 1000};
-    const Mix mix = fx::RunAndCapture([&] {
-        ASSERT_EQ(pspAudioInit(), 0);
-        pspAudioSetVolume(1, c.left, c.right);
-        pspAudioSetChannelCallback(1, FillConstant, &probe);
-        fx::Wait(0.1);
-        pspAudioSetChannelCallback(1, nullptr, nullptr);
-        fx::Wait(0.1);  // the blocks still queued play out
-        pspAudioEnd();
-    });
+    const Mix mix = PlayProbe(1, &probe, [&] { pspAudioSetVolume(1, c.left, c.right); });
     ASSERT_GT(probe.calls, 0);
     EXPECT_EQ(CountFrames(mix, c.expectLeft, c.expectRight), size_t(probe.calls) * 1024);
 }

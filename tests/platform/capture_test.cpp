@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "capture.h"
-#include "scratch.h"
 #include "console.h"
 #include "pspdisplay.h"
+#include "scratch.h"
+#include "test_files.h"
 
 namespace {
 
@@ -74,8 +74,7 @@ TEST(Capture, TheWavHeaderIsTrueWhileTheRunGoesOn) {
             // console's clock stands still meanwhile).
             auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (!sawTrueHeader && std::chrono::steady_clock::now() < end) {
-                std::ifstream in(options.audioOutPath, std::ios::binary);
-                std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                std::vector<uint8_t> b = ReadBytes(options.audioOutPath);
                 if (b.size() >= 44) {
                     std::memcpy(&claimed, b.data() + 40, 4);
                     sawTrueHeader = claimed >= 2u * 44100 * 4 && claimed + 44 == b.size();

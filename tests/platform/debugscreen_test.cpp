@@ -3,12 +3,11 @@
 // back from video memory and the trace.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console.h"
 #include "pspdebug.h"
+#include "test_files.h"
 
 namespace {
 
@@ -86,10 +85,7 @@ TEST(DebugScreen, LongTextIsCutAt2047BytesAndEchoedToTheTrace) {
             pspDebugScreenPrintf("quote\" tab\t\n");
         },
         options);
-    std::ifstream f(options.tracePath);
-    std::stringstream s;
-    s << f.rdbuf();
-    std::string trace = s.str();
+    std::string trace = support::ReadFile(options.tracePath);
     EXPECT_NE(trace.find("print 0 \"" + std::string(2047, 'x') + "\"\n"), std::string::npos);
     EXPECT_NE(trace.find("print 0 \"quote\\\" tab\\t\\n\"\n"), std::string::npos);
 }

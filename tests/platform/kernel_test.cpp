@@ -5,14 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console.h"
 #include "pspdisplay.h"
 #include "pspkernel.h"
+#include "test_files.h"
 
 namespace {
 
@@ -213,13 +212,6 @@ int ExitSleeper(SceSize, void*) {
     return 0;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(Kernel, ExitCallbackEndsTheConsoleWithStatusZero) {
     console::Options options;
     options.tracePath = testing::TempDir() + "exit.trace";
@@ -235,7 +227,7 @@ TEST(Kernel, ExitCallbackEndsTheConsoleWithStatusZero) {
         options);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(mainWentOn);
-    EXPECT_NE(ReadFile(options.tracePath).find("exit 3\n"), std::string::npos);
+    EXPECT_NE(support::ReadFile(options.tracePath).find("exit 3\n"), std::string::npos);
 }
 
 //----------------------------------------------------------------------------------
@@ -254,7 +246,7 @@ TEST(Clock, MaxFramesEndsAfterThatManyBlanksAndTracesAreIdentical) {
             },
             options);
         EXPECT_EQ(status, 0);
-        traces[run] = ReadFile(options.tracePath);
+        traces[run] = support::ReadFile(options.tracePath);
     }
     EXPECT_EQ(traces[0], traces[1]);
     size_t blanks = 0;

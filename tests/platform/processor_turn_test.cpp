@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "host/backend.h"
 #include "pspdisplay.h"
 #include "pspkernel.h"
+#include "test_files.h"
 
 namespace {
 
@@ -72,13 +71,6 @@ struct Outcome {
     int status = -1;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // turn < 0: the processor on its own host thread (RunConsole); else turns that each
 // let the virtual clock move on by at most `turn` ticks past the next event.
 Outcome RunWith(console::Ticks turn) {
@@ -110,7 +102,7 @@ Outcome RunWith(console::Ticks turn) {
         run.status = console::FinishConsole();
     }
     run.log = gLog;
-    run.trace = Slurp(trace);
+    run.trace = support::ReadFile(trace);
     std::remove(trace.c_str());
     return run;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scratch.h"
+#include "test_files.h"
 #include "whole_file.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(WholeFile, IsWrittenAllOrNothing) {
     std::string error;
     ASSERT_TRUE(console::wholefile::WriteWhole(path, bytes, &error)) << error;
     EXPECT_EQ(fs::file_size(path), bytes.size());
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"picture.png"});
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"picture.png"});
 
     struct Case {
         const char* name;
@@ -42,7 +43,7 @@ TEST(WholeFile, IsWrittenAllOrNothing) {
         EXPECT_FALSE(console::wholefile::WriteWhole(c.path, bytes, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"picture.png"});
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"picture.png"});
     EXPECT_EQ(fs::file_size(path), bytes.size());
     fs::remove_all(dir);
 }

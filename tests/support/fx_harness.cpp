@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "pspkernel.h"
+#include "test_files.h"
 #include "wav_file.h"
 
 namespace fx {
@@ -34,21 +35,10 @@ struct TempFolder {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 // Reads the capture: 16-bit stereo 44100 Hz, chunk by chunk.
 Mix ReadCapture(const std::string& path) {
     Mix mix;
-    const std::vector<uint8_t> b = ReadFile(path);
+    const std::vector<uint8_t> b = support::ReadBytes(path);
     EXPECT_GE(b.size(), 12u) << path;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         ADD_FAILURE() << path << " is not a RIFF WAVE file";

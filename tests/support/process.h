@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a program as a user's shell would, for the tests of its outputs and of its
 // ending: arguments, environment, a file size limit, standard streams closed, piped or
-// fed; signals; and reading back the files it wrote (WAV, PNG, text).
+// fed; signals; a command run through sh; and reading back the WAV and PNG files a
+// program wrote (test_files.h reads the rest).
 #pragma once
 #include <sys/types.h>
 
@@ -55,18 +56,16 @@ private:
     int inPipe_ = -1;
 };
 
+// Runs a command through sh: its exit status (128 + the signal that ended it), with
+// what it wrote to standard output in *out when given.
+int Shell(const std::string& command, std::string* out = nullptr);
+
 // Polls a condition every 20 ms until it holds or `limit` passes (a generous bound for
 // something to happen on a busy or sanitized build, not a measurement).
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
 
-std::string ReadFile(const std::string& path);
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text);
 // The demo script in the repository (examples/win.script): a whole game to the win.
 std::string WinScript();
-long long FileSize(const std::string& path);  // -1 when there is none
-// The names in a folder, sorted, hidden ones included.
-std::vector<std::string> FilesIn(const std::string& dir);
 
 // A WAV file as the console writes it: 16-bit stereo PCM, a 44-byte header.
 struct Wav {

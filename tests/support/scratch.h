@@ -1,35 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Files a test writes: a scratch folder of its own, the names in a folder, and a file
-// size limit for the test's process (a nearly full disk), pictures to write and the
-// PNG files' pixels read back.
+// For the tests of file writers that run in the test's own process: a file size limit
+// for it (a nearly full disk), pictures to write and the PNG files' pixels read back.
 #pragma once
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-
 namespace support {
-
-inline std::string ScratchDir() {
-    std::string pattern = testing::TempDir() + "tw_capture_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : testing::TempDir();
-}
-
-inline std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A file size limit for this process while it lives (SIGXFSZ ignored, so a write past
 // it fails with EFBIG, as one on a full disk fails with ENOSPC).

@@ -17,11 +17,11 @@ constexpr int kSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 std::string IconName(int size) { return "tumblerwerk-" + std::to_string(size) + ".png"; }
 
 using assets_test::Generated;
-using assets_test::ReadFile;
+using support::ReadFile;
 
 class Icon : public testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_ICON, "icon"); }
+    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_ICON); }
     static void TearDownTestSuite() { assets_test::Remove(run_); }
     static Generated run_;
 };

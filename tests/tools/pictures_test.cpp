@@ -21,15 +21,15 @@ using namespace pictures;
 constexpr const char* kFiles[] = {"title.png", "gbackground.png", "lockmech.png", "lockpick.png", "lock.png"};
 
 using assets_test::Generated;
-using assets_test::ReadFile;
-using assets_test::RunShell;
+using support::ReadFile;
+using support::Shell;
 
 //----------------------------------------------------------------------------------
 // The generator remakes the committed files.
 
 class Remade : public testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_PICTURES, "pictures"); }
+    static void SetUpTestSuite() { run_ = assets_test::Generate(TW_MAKE_PICTURES); }
     static void TearDownTestSuite() { assets_test::Remove(run_); }
     static Generated run_;
 };
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Remade, testing::ValuesIn(kFiles), FileCaseNa
 
 TEST(MakePictures, NamesAMissingFolderAndFails) {
     std::string out;
-    int status = RunShell(std::string(TW_MAKE_PICTURES) + " /nonexistent/tw-pictures", &out);
+    int status = Shell(std::string(TW_MAKE_PICTURES) + " /nonexistent/tw-pictures 2>&1", &out);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "make_pictures: /nonexistent/tw-pictures is not a folder\n");
 }

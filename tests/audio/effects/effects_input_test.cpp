@@ -16,24 +16,15 @@
 
 #include "effects.h"
 #include "fx_harness.h"
+#include "test_files.h"
 
 namespace {
 
 using fx::Mix;
+using support::Lines;
+using support::ReadBytes;
 
 constexpr double kRate = 44100.0;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
@@ -41,7 +32,7 @@ void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // A canonical mono 16-bit file of 0.1 s, as bytes, to be spoilt.
 std::vector<uint8_t> GoodWavBytes() {
-    return ReadFile(fx::WriteWav("good.wav", std::vector<int16_t>(4410, 6000)));
+    return ReadBytes(fx::WriteWav("good.wav", std::vector<int16_t>(4410, 6000)));
 }
 
 size_t FirstLoud(const std::vector<int16_t>& v, int threshold) {
@@ -92,7 +83,7 @@ struct BadFile {
     void (*make)(const std::string& path) = nullptr;
 };
 
-std::vector<uint8_t> Stereo() { return ReadFile(fx::WriteWav("st.wav", std::vector<int16_t>(882, 100), 2)); }
+std::vector<uint8_t> Stereo() { return ReadBytes(fx::WriteWav("st.wav", std::vector<int16_t>(882, 100), 2)); }
 std::vector<uint8_t> Text() {
     const char* text = "this is a note, not a sound\n";
     return std::vector<uint8_t>(text, text + std::strlen(text));
@@ -240,13 +231,6 @@ std::vector<ManifestEntry> ReadManifest(const std::string& dir) {
     return entries;
 }
 
-std::vector<int16_t> ReadS16(const std::string& path) {
-    const std::vector<uint8_t> b = ReadFile(path);
-    std::vector<int16_t> v(b.size() / 2);
-    for (size_t i = 0; i < v.size(); i++) v[i] = int16_t(b[2 * i] | (b[2 * i + 1] << 8));
-    return v;
-}
-
 int Peak(const std::vector<int16_t>& v) {
     int peak = 0;
     for (int16_t s : v) peak = std::max(peak, std::abs(int(s)));
@@ -318,7 +302,7 @@ TEST(EffectsInput, RealWavFilesLoadAndPlay) {
         ASSERT_FALSE(segments.empty());
         const size_t heard = segments.back().end - segments.front().begin;
         EXPECT_LE(heard, size_t(std::ceil(seconds * kRate * 1.005)) + 2);
-        const std::vector<int16_t> ref = ReadS16(dir + "/" + e.ref);
+        const std::vector<int16_t> ref = support::ReadSamples(dir + "/" + e.ref);
         ASSERT_EQ(long(ref.size()), e.frames);
         const double expectedPeak = Peak(ref) * gain;
         EXPECT_LE(Peak(mix.left), expectedPeak * 1.02 + 2);
@@ -331,7 +315,7 @@ TEST(EffectsInput, RealWavFilesLoadAndPlay) {
 
 TEST(EffectsInput, ThePickSoundComesOutSampleForSample) {
     const std::string path = std::string(TW_ASSETS_DIR) + "/pick.wav";
-    const std::vector<uint8_t> file = ReadFile(path);
+    const std::vector<uint8_t> file = ReadBytes(path);
     ASSERT_GT(file.size(), 44u) << path;
     // The asset is a canonical mono 16-bit 44100 Hz file: samples from byte 44 on.
     ASSERT_EQ(file[22], 1);

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "console.h"
 #include "mp3_harness.h"
 #include "mp3player.h"
 #include "mp3player_state.h"
+#include "process.h"
 #include "pspaudiolib.h"
 #include "pspdebug.h"
 #include "pspdisplay.h"
@@ -19,15 +18,6 @@
 using namespace mp3test;
 
 namespace {
-
-std::vector<int16_t> ReadWavSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-        samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
-    return samples;
-}
 
 size_t FirstSounding(const std::vector<int16_t>& samples) {
     size_t i = 0;
@@ -70,7 +60,7 @@ TEST(Channel, PlaysAndLoopsThroughTheAudioLibrary) {
     EXPECT_GT(restarts, 0);
 
     // The tune starts at a block of the channel; find it by its first sounding pair.
-    std::vector<int16_t> out = ReadWavSamples(wav);
+    std::vector<int16_t> out = support::ReadWav(wav).samples;
     size_t tuneStart = FirstSounding(once.pairs), outStart = FirstSounding(out);
     ASSERT_LT(outStart, out.size() / 2) << "the channel stayed silent";
     ASSERT_GE(outStart, tuneStart);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "console.h"
 #include "mp3player.h"
 #include "mp3player_state.h"
 #include "pspdebug.h"
+#include "test_files.h"
 
 namespace mp3test {
 
@@ -38,9 +38,8 @@ void OnConsole(const std::function<void()>& body) {
 }
 
 static std::vector<unsigned char> ReadWithGuard(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GE(support::FileSize(path), 0) << path;
+    std::vector<unsigned char> bytes = support::ReadBytes(path);
     bytes.resize(bytes.size() + MAD_BUFFER_GUARD, 0);
     return bytes;
 }

@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "console.h"
 #include "mp3_harness.h"
 #include "mp3player.h"
 #include "mp3player_state.h"
 #include "pspdisplay.h"
+#include "test_files.h"
 
 using namespace mp3test;
 
@@ -264,11 +263,7 @@ TEST_P(Reference, MatchesTheCommonStart) {
     if (!HaveVectors()) GTEST_SKIP() << "no MP3 vectors at " << VectorPath("");
     const VectorCase& c = GetParam();
     std::string bit = VectorPath(std::string(c.file) + ".bit");
-    std::ifstream in(VectorPath(std::string(c.file) + ".pcm"), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> reference(bytes.size() / 2);
-    for (size_t i = 0; i < reference.size(); i++)
-        reference[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    const std::vector<int16_t> reference = support::ReadSamples(VectorPath(std::string(c.file) + ".pcm"));
     OnConsole([&] {
         Decoded frames = DecodeLooped(bit, 1);
         MP3_Init(1);

@@ -9,6 +9,7 @@
 
 #include "host/screenshot.h"
 #include "scratch.h"
+#include "test_files.h"
 
 namespace {
 
@@ -29,12 +30,10 @@ TEST(Screenshot, TakesTheNextFreeNumberOrNothing) {
     EXPECT_EQ(fs::file_size(dir + "/tumblerwerk-0002.png"), 14u) << "a taken name is never written over";
     int width = 0, height = 0;
     std::vector<uint32_t> decoded;
-    std::ifstream in(saved[1], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(DecodePng(bytes, &width, &height, &decoded));
+    ASSERT_TRUE(DecodePng(ReadBytes(saved[1]), &width, &height, &decoded));
     EXPECT_EQ(decoded[1234], picture[1234] | 0xFF000000u);
 
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = FilesIn(dir);
     {
         FileSizeLimit limit(10000);  // a nearly full disk
         error.clear();
@@ -42,7 +41,7 @@ TEST(Screenshot, TakesTheNextFreeNumberOrNothing) {
     }
     EXPECT_EQ(error.rfind(dir + "/tumblerwerk-", 0), 0u) << error;
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_EQ(Names(dir), before) << "nothing left behind";
+    EXPECT_EQ(FilesIn(dir), before) << "nothing left behind";
     error.clear();
     EXPECT_EQ(console::host::SaveScreenshot(dir + "/gone", picture.data(), &error), "");
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;

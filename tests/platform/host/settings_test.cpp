@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/settings.h"
-#include "scratch.h"
+#include "test_files.h"
 
 namespace {
 

@@ -30,8 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "x_display.h"
 #include "process.h"
+#include "test_files.h"
+#include "x_display.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,7 @@ namespace {
 
 using support::Lines;
 using support::ReadFile;
+using support::TraceLines;
 
 // Generous limits for things to happen (a slow or sanitized build); not measurements.
 constexpr auto kDeadline = std::chrono::seconds(30);
@@ -868,13 +870,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, HeldKey,
 //----------------------------------------------------------------------------------
 // --record: a game played in the window, written as a script; its headless run reads
 // the same buttons and shows the same frames at the same vertical blanks.
-
-std::vector<std::string> TraceLines(const fs::path& path, const std::string& event) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Lines(ReadFile(path)))
-        if (line.rfind(event + " ", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
     const fs::path script = run.Folder() / "played.txt";

@@ -18,6 +18,7 @@
 
 #include "game_run.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace e2e {
 using namespace support;

@@ -6,7 +6,7 @@
 //
 // After an intended change of behaviour, write the digests anew and say why in the
 // commit:
-//   TW_UPDATE_REFERENCES=1 build/release/tests/game/e2e_tests --gtest_filter='*Reference.*'
+//   TW_UPDATE_REFERENCES=1 build/release/tests/e2e/e2e_tests --gtest_filter='*Reference.*'
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +19,7 @@
 
 #include "game_run.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace e2e {
 using namespace support;
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/game/data/reference.txt";
+const std::string kReferenceFile = std::string(TW_SOURCE_DIR) + "/tests/e2e/data/reference.txt";
 
 // The frames are compared in the plain build. The sanitized builds, several times
 // slower, compare the trace and the audio, which carry every event and its timing;
@@ -133,7 +134,7 @@ TEST_P(Reference, TraceFramesAndAudioMatchTheCommittedDigests) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Reference,
                          ::testing::Values(Case{"win", "examples/win.script", 2400},
-                                           Case{"random", "tests/game/data/random.script", 3000}),
+                                           Case{"random", "tests/e2e/data/random.script", 3000}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -64,7 +64,4 @@ Scene SceneOf(const Frame& frame);
 // named ones; the caller damages or removes files in it and deletes it afterwards.
 std::string CopyOfAssets(const std::string& name, const std::vector<std::string>& without = {});
 
-// Runs a shell command, returning its exit status and what it printed.
-int Shell(const std::string& command, std::string* out = nullptr);
-
 }  // namespace e2e

@@ -2,7 +2,6 @@
 // Running the game headless and reading its trace (see game_run.h).
 #include "game_run.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "lock_scene.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace e2e {
 using namespace support;
@@ -25,22 +25,9 @@ std::string TempBase() {
            std::to_string(counter++);
 }
 
-
 }  // namespace
 
 std::string Executable() { return TUMBLERWERK_EXE; }
-
-int Shell(const std::string& command, std::string* out) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 GameRun RunGame(const std::string& script, long long maxFrames, const std::string& extra, const std::string& assetFolder) {
     std::string base = TempBase();
