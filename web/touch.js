@@ -16,8 +16,8 @@
 (function () {
   const WIDTH = 480, HEIGHT = 272;
   const headless = new URLSearchParams(location.search).has('headless');
-  // A press lasts at least this long, so that the page's next turn of the game (an
-  // animation frame) takes even the shortest tap.
+  // A press lasts at least this long, so that the page's next turn of the game (on a
+  // timer at the console's next event, a blank away at most) takes even the shortest tap.
   const MIN_PRESS_MS = 40;
   const VIBRATE_MS = 12;
   const VIBRATE_SETTING = 'tumblerwerk.vibrate';

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -869,7 +870,18 @@ INSTANTIATE_TEST_SUITE_P(Orders, HeldKey,
 
 //----------------------------------------------------------------------------------
 // --record: a game played in the window, written as a script; its headless run reads
-// the same buttons and shows the same frames at the same vertical blanks.
+// the same buttons and shows the same frames at the same vertical blanks. On the wall
+// clock a busy host may wake the console late, and the blanks that came meanwhile pass
+// in one go: the game then reads once, at the last of them, where the headless run
+// reads at each. So every read of the window's game is compared (the headless run reads
+// the same buttons at that blank), and every frame the window's game drew having read
+// at the blank before; the blanks themselves are all compared.
+
+// The blank of a trace line ("ctrl 12 0x0000": 12).
+uint64_t BlankOf(const std::string& line) {
+    size_t space = line.find(' ');
+    return space == std::string::npos ? 0 : std::strtoull(line.c_str() + space + 1, nullptr, 10);
+}
 
 TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
     const fs::path script = run.Folder() / "played.txt";
@@ -886,16 +898,26 @@ TEST_F(Probe, ARecordedGamePlaysTheSameHeadless) {
                               "--frames", headless.Frames()}, {});
     ASSERT_EQ(headless.Wait(), 0) << headless.Err() << ReadFile(script);
     const auto windowCtrl = TraceLines(run.Folder() / "window.trace", "ctrl");
+    const auto headlessCtrl = TraceLines(headless.Folder() / "trace", "ctrl");
     EXPECT_GT(windowCtrl.size(), 4u);
-    EXPECT_EQ(TraceLines(headless.Folder() / "trace", "ctrl"), windowCtrl) << ReadFile(script);
+    std::set<uint64_t> readAt;  // the blanks at which the window's game read the buttons
+    for (const std::string& line : windowCtrl) {
+        readAt.insert(BlankOf(line));
+        EXPECT_NE(std::find(headlessCtrl.begin(), headlessCtrl.end(), line), headlessCtrl.end())
+            << "the headless run did not read " << line << "\n" << ReadFile(script);
+    }
     EXPECT_EQ(TraceLines(headless.Folder() / "trace", "vblank"), TraceLines(run.Folder() / "window.trace", "vblank"));
     std::vector<fs::path> windowFrames = FramesWritten(run.Frames()), headlessFrames = FramesWritten(headless.Frames());
     ASSERT_EQ(windowFrames.size(), headlessFrames.size());
+    size_t compared = 0;
     for (size_t i = 0; i < windowFrames.size(); i++) {
         SCOPED_TRACE(windowFrames[i].filename().string());
         ASSERT_EQ(windowFrames[i].filename(), headlessFrames[i].filename());
+        if (!readAt.count(std::stoull(windowFrames[i].stem().string()) - 1)) continue;
         EXPECT_EQ(ReadFile(windowFrames[i]), ReadFile(headlessFrames[i]));
+        compared++;
     }
+    EXPECT_GT(compared, 4u);
 }
 
 //----------------------------------------------------------------------------------
