@@ -2,14 +2,20 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian packages each use of Tumblerwerk needs, and tw_install_deps, which installs
 # the missing ones (apt-get, as root or through sudo). play.sh and test.sh source it;
-# run it to install for one use:
-#   ./deps.sh game      building and playing the game (play.sh)
-#   ./deps.sh test      the game and its tests (test.sh)
-#   ./deps.sh package   the game and building its .deb (the "package" target)
-#   ./deps.sh bench     the game and the benchmarks (the "bench" preset)
-#   ./deps.sh fuzz      the game and the libFuzzer targets (the "fuzz" preset)
-#   ./deps.sh release   the package and its checks: lintian, mandoc, diffoscope
-# Every use but "game" also gets the game's packages.
+# run it to install for one use (usage below).
+
+tw_deps_usage() {
+    cat <<'END_OF_USAGE'
+usage: deps.sh USE...
+  ./deps.sh game      building and playing the game (play.sh)
+  ./deps.sh test      the game and its tests (test.sh)
+  ./deps.sh package   the game and building its .deb (the "package" target)
+  ./deps.sh bench     the game and the benchmarks (the "bench" preset)
+  ./deps.sh fuzz      the game and the libFuzzer targets (the "fuzz" preset)
+  ./deps.sh release   the package and its checks: lintian, mandoc, diffoscope
+Every use but "game" also gets the game's packages.
+END_OF_USAGE
+}
 
 tw_packages() {
     case $1 in
@@ -59,6 +65,6 @@ tw_install_packages() {
 # Run as a program: install for the uses named.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    [ $# -gt 0 ] || { echo "usage: deps.sh USE..." >&2; sed -n '6,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+    [ $# -gt 0 ] || { tw_deps_usage >&2; exit 2; }
     tw_install_deps "$@"
 fi
