@@ -143,25 +143,25 @@
     else if (stage.requestFullscreen) stage.requestFullscreen().catch((e) => show('full screen: ' + e.message, true));
   }
 
-  let snapshots = 0;
-  function savePicture(rgba) {
+  let screenshots = 0;
+  function saveScreenshot(rgba) {
     const copy = document.createElement('canvas');
     copy.width = WIDTH;
     copy.height = HEIGHT;
     copy.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
     copy.toBlob((blob) => {
-      const name = 'tumblerwerk-' + String(++snapshots).padStart(4, '0') + '.png';
+      const name = 'tumblerwerk-' + String(++screenshots).padStart(4, '0') + '.png';
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-      console.log('snapshot: ' + name);
+      console.log('screenshot: ' + name);
     }, 'image/png');
   }
 
-  function snapshot(pointer) {
-    savePicture(new Uint8ClampedArray(Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4)));
+  function screenshot(pointer) {
+    saveScreenshot(new Uint8ClampedArray(Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4)));
   }
 
   // The picture as shown, read back from the page's canvas (one device pixel of each
@@ -339,8 +339,8 @@
     document.getElementById('pad').textContent = '';
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('save').addEventListener('click', () => {
-    savePicture(new Uint8ClampedArray(frameContext.getImageData(0, 0, WIDTH, HEIGHT).data));
+  document.getElementById('screenshot').addEventListener('click', () => {
+    saveScreenshot(new Uint8ClampedArray(frameContext.getImageData(0, 0, WIDTH, HEIGHT).data));
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
@@ -444,7 +444,7 @@
     arguments: args,
     print: (text) => show(text, false),
     printErr: (text) => show(text, true),
-    twPage: { draw, audio, audioQueued, sampled, planTurn, snapshot, toggleFullscreen, ended },
+    twPage: { draw, audio, audioQueued, sampled, planTurn, screenshot, toggleFullscreen, ended },
     preRun: [() => {
       const fs = Module.FS;
       Module.addRunDependency('files');

@@ -22,7 +22,7 @@
 EM_JS(void, tw_page_draw, (const void* rgba), { Module.twPage.draw(rgba); });
 EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.audio(frames, count); });
 EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
-EM_JS(void, tw_page_snapshot, (const void* rgba), { Module.twPage.snapshot(rgba); });
+EM_JS(void, tw_page_screenshot, (const void* rgba), { Module.twPage.screenshot(rgba); });
 EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
 EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
 
@@ -124,7 +124,7 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         if (enter) host::SwallowKeys(gPage.shell.held, PSP_CTRL_START);  // this Enter is not the game's
         handled = true;
     } else if (code == "F12") {
-        tw_page_snapshot(gPage.shown.pixels);
+        tw_page_screenshot(gPage.shown.pixels);
         handled = true;
     } else if (host::KeyPressed(gPage.shell, key, false)) {
         gPage.redraw = true;

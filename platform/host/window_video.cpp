@@ -176,15 +176,15 @@ void SaveScreenshot(const Picture& picture) {
     std::thread([pixels] {
         std::string folder = host::PicturesFolder();
         if (folder.empty()) {
-            Report("snapshot", "cannot save: no home folder (set HOME or XDG_PICTURES_DIR)");
+            Report("screenshot", "cannot save: no home folder (set HOME or XDG_PICTURES_DIR)");
             return;
         }
         std::string error;
         std::string path = host::SaveScreenshot(folder, pixels->data(), &error);
         if (path.empty())
-            Report("snapshot", "cannot write %s", error.c_str());
+            Report("screenshot", "cannot write %s", error.c_str());
         else
-            Report("snapshot", "saved %s", path.c_str());
+            Report("screenshot", "saved %s", path.c_str());
     }).detach();
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The player's folders. Where F12's snapshots go: $XDG_PICTURES_DIR, else the desktop's
+// The player's folders. Where F12's screenshots go: $XDG_PICTURES_DIR, else the desktop's
 // user-dirs.dirs, else $HOME, else the user's home folder from the user database; never
 // the working directory, which is the game's data folder (not the player's to write in
 // once the game is installed), so a relative $HOME counts for none.

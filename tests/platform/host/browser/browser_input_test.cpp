@@ -26,7 +26,7 @@ TEST(BrowserKeys, AreTheWindowsKeys) {
         {"Enter", SDL_SCANCODE_RETURN},      {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
         {"Backspace", SDL_SCANCODE_BACKSPACE}, {"KeyQ", SDL_SCANCODE_Q},
         {"KeyW", SDL_SCANCODE_W},
-        // Keys of neither: the back-ends' own (leave dialog, full screen, snapshot) and others.
+        // Keys of neither: the back-ends' own (leave dialog, full screen, screenshot) and others.
         {"Escape", SDL_SCANCODE_ESCAPE},     {"F11", SDL_SCANCODE_F11},
         {"F12", SDL_SCANCODE_F12},           {"Space", SDL_SCANCODE_SPACE},
         {"KeyY", SDL_SCANCODE_Y},            {"ShiftLeft", SDL_SCANCODE_LSHIFT},

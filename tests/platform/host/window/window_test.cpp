@@ -104,7 +104,7 @@ bool Have(const char* tool) { return std::system((std::string("command -v ") + t
 bool WaitFor(const std::function<bool()>& condition) { return support::WaitFor(condition, kDeadline); }
 
 // A started program (support::Process), in a fresh folder of its own that holds out,
-// err, frames/ and home/ (its $HOME, where snapshots and the settings go).
+// err, frames/ and home/ (its $HOME, where screenshots and the settings go).
 struct Launched : support::Process {
     // The player has seen the first start's hint: its message would hide the picture.
     Launched() {
@@ -554,10 +554,10 @@ TEST_P(Screenshots, AreSavedWholeAndNumberedOrReported) {
     fs::path first = folder / "tumblerwerk-0001.png", second = folder / "tumblerwerk-0002.png";
     if (c.folderThere) {
         Key("key", "F12");
-        ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "snapshot: saved " + first.string() + "\n"); }))
+        ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "screenshot: saved " + first.string() + "\n"); }))
             << run.Err();
         Key("key", "F12");
-        ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "snapshot: saved " + second.string() + "\n"); }))
+        ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), "screenshot: saved " + second.string() + "\n"); }))
             << run.Err();
         for (const fs::path& path : {first, second}) {
             Picture saved;
@@ -566,7 +566,7 @@ TEST_P(Screenshots, AreSavedWholeAndNumberedOrReported) {
         }
     } else {
         Key("key", "F12");
-        std::string line = "snapshot: cannot write " + first.string() + ": No such file or directory\n";
+        std::string line = "screenshot: cannot write " + first.string() + ": No such file or directory\n";
         ASSERT_TRUE(WaitFor([&] { return Contains(run.Err(), line); })) << run.Err();
         EXPECT_FALSE(fs::exists(folder));
     }
