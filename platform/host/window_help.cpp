@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's hint and key help (see window_help.h). Rests on the bindings' layout
-// names and the player's home folder (user_folders.h).
+// The window's hint and key help (see window_help.h). Rests on the texts of the key
+// table (key_texts.h), the bindings' layout names and the player's home folder
+// (user_folders.h).
 #include "host/window_help.h"
 
+#include "host/key_texts.h"
 #include "host/user_folders.h"
 #include "messages.h"
 #include "pspctrl.h"
@@ -12,9 +14,11 @@ namespace {
 
 // The keys of a console button, as the player's keyboard labels them.
 std::string KeysOf(const Bindings& bindings, uint32_t button) {
+    std::string names;
     for (const Binding& binding : bindings)
-        if (binding.button == button) return LayoutNames(binding);
-    return "";
+        if (binding.button == button)
+            for (const std::string& code : binding.codes) names += (names.empty() ? "" : "/") + LayoutName(code);
+    return names;
 }
 
 // A path with "~" for the home folder, as the player knows it.
@@ -39,30 +43,10 @@ void PostHintOnce(const Bindings& bindings, settings::Settings& now) {
 }
 
 std::vector<std::string> HelpLines(const Bindings& bindings, const std::string& settingsPath) {
-    auto line = [&](const char* what, uint32_t button) {
-        std::string text = what;
-        text.resize(10, ' ');
-        return text + KeysOf(bindings, button);
-    };
-    std::string dpad = KeysOf(bindings, PSP_CTRL_UP) + " " + KeysOf(bindings, PSP_CTRL_DOWN) + " " +
-                       KeysOf(bindings, PSP_CTRL_LEFT) + " " + KeysOf(bindings, PSP_CTRL_RIGHT);
-    return {
-        "Keys",
-        std::string("D-pad     ") + dpad,
-        line("Cross", PSP_CTRL_CROSS),
-        line("Circle", PSP_CTRL_CIRCLE),
-        line("Square", PSP_CTRL_SQUARE),
-        line("Triangle", PSP_CTRL_TRIANGLE),
-        line("Start", PSP_CTRL_START),
-        line("Select", PSP_CTRL_SELECT),
-        line("L, R", PSP_CTRL_LTRIGGER) + ", " + KeysOf(bindings, PSP_CTRL_RTRIGGER),
-        "",
-        "Esc: quit   Ctrl+R: play again   F1: this help",
-        "F11: full screen   F12: screenshot",
-        "M: mute   - +: volume (keypad too)",
-        "Keys and more are set in the settings file:",
-        "  " + (settingsPath.empty() ? std::string("(no home folder)") : ShortPath(settingsPath)),
-    };
+    std::vector<std::string> lines = host::HelpKeyLines(bindings, LayoutName, host::kInWindow);
+    lines.push_back("Keys and more are set in the settings file:");
+    lines.push_back("  " + (settingsPath.empty() ? std::string("(no home folder)") : ShortPath(settingsPath)));
+    return lines;
 }
 
 }  // namespace console::window

@@ -6,6 +6,7 @@
 #include "host/window_input.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console.h"
 #include "host/script.h"
@@ -14,24 +15,66 @@
 
 namespace console::window {
 
-Bindings DefaultBindings() {
-    return {
-        {PSP_CTRL_UP, {SDL_SCANCODE_UP}},
-        {PSP_CTRL_DOWN, {SDL_SCANCODE_DOWN}},
-        {PSP_CTRL_LEFT, {SDL_SCANCODE_LEFT}},
-        {PSP_CTRL_RIGHT, {SDL_SCANCODE_RIGHT}},
-        {PSP_CTRL_CROSS, {SDL_SCANCODE_Z}},
-        {PSP_CTRL_CIRCLE, {SDL_SCANCODE_X}},
-        {PSP_CTRL_SQUARE, {SDL_SCANCODE_A}},
-        {PSP_CTRL_TRIANGLE, {SDL_SCANCODE_S}},
-        {PSP_CTRL_START, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
-        {PSP_CTRL_SELECT, {SDL_SCANCODE_BACKSPACE}},
-        {PSP_CTRL_LTRIGGER, {SDL_SCANCODE_Q}},
-        {PSP_CTRL_RTRIGGER, {SDL_SCANCODE_W}},
-    };
-}
-
 namespace {
+
+// The places with no rule of their own below: SDL's scancode and the web's name.
+struct Place {
+    SDL_Scancode scancode;
+    const char* code;
+};
+constexpr Place kPlaces[] = {
+    {SDL_SCANCODE_RETURN, "Enter"},           {SDL_SCANCODE_ESCAPE, "Escape"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"},    {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_SPACE, "Space"},            {SDL_SCANCODE_MINUS, "Minus"},
+    {SDL_SCANCODE_EQUALS, "Equal"},           {SDL_SCANCODE_LEFTBRACKET, "BracketLeft"},
+    {SDL_SCANCODE_RIGHTBRACKET, "BracketRight"}, {SDL_SCANCODE_BACKSLASH, "Backslash"},
+    {SDL_SCANCODE_NONUSBACKSLASH, "IntlBackslash"}, {SDL_SCANCODE_SEMICOLON, "Semicolon"},
+    {SDL_SCANCODE_APOSTROPHE, "Quote"},       {SDL_SCANCODE_GRAVE, "Backquote"},
+    {SDL_SCANCODE_COMMA, "Comma"},            {SDL_SCANCODE_PERIOD, "Period"},
+    {SDL_SCANCODE_SLASH, "Slash"},            {SDL_SCANCODE_CAPSLOCK, "CapsLock"},
+    {SDL_SCANCODE_PRINTSCREEN, "PrintScreen"}, {SDL_SCANCODE_SCROLLLOCK, "ScrollLock"},
+    {SDL_SCANCODE_PAUSE, "Pause"},            {SDL_SCANCODE_INSERT, "Insert"},
+    {SDL_SCANCODE_HOME, "Home"},              {SDL_SCANCODE_PAGEUP, "PageUp"},
+    {SDL_SCANCODE_DELETE, "Delete"},          {SDL_SCANCODE_END, "End"},
+    {SDL_SCANCODE_PAGEDOWN, "PageDown"},      {SDL_SCANCODE_RIGHT, "ArrowRight"},
+    {SDL_SCANCODE_LEFT, "ArrowLeft"},         {SDL_SCANCODE_DOWN, "ArrowDown"},
+    {SDL_SCANCODE_UP, "ArrowUp"},             {SDL_SCANCODE_NUMLOCKCLEAR, "NumLock"},
+    {SDL_SCANCODE_KP_DIVIDE, "NumpadDivide"}, {SDL_SCANCODE_KP_MULTIPLY, "NumpadMultiply"},
+    {SDL_SCANCODE_KP_MINUS, "NumpadSubtract"}, {SDL_SCANCODE_KP_PLUS, "NumpadAdd"},
+    {SDL_SCANCODE_KP_ENTER, "NumpadEnter"},   {SDL_SCANCODE_KP_PERIOD, "NumpadDecimal"},
+    {SDL_SCANCODE_KP_0, "Numpad0"},           {SDL_SCANCODE_APPLICATION, "ContextMenu"},
+    {SDL_SCANCODE_LCTRL, "ControlLeft"},      {SDL_SCANCODE_LSHIFT, "ShiftLeft"},
+    {SDL_SCANCODE_LALT, "AltLeft"},           {SDL_SCANCODE_LGUI, "MetaLeft"},
+    {SDL_SCANCODE_RCTRL, "ControlRight"},     {SDL_SCANCODE_RSHIFT, "ShiftRight"},
+    {SDL_SCANCODE_RALT, "AltRight"},          {SDL_SCANCODE_RGUI, "MetaRight"},
+};
+
+// Places named by rule: letters, digits, function keys and the keypad's digits, each a
+// run of scancodes.
+struct Run {
+    SDL_Scancode first;
+    int count;
+    const char* prefix;
+    char firstName;  // the first one's name after the prefix; 0: a number from 1 on
+};
+constexpr Run kRuns[] = {
+    {SDL_SCANCODE_A, 26, "Key", 'A'},     {SDL_SCANCODE_1, 9, "Digit", '1'}, {SDL_SCANCODE_0, 1, "Digit", '0'},
+    {SDL_SCANCODE_F1, 12, "F", 0},        {SDL_SCANCODE_KP_1, 9, "Numpad", '1'},
+};
+
+// Every place's name, made once, by scancode.
+const std::vector<std::string>& PlaceNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all(SDL_NUM_SCANCODES);
+        for (const Place& place : kPlaces) all[place.scancode] = place.code;
+        for (const Run& run : kRuns)
+            for (int i = 0; i < run.count; i++)
+                all[run.first + i] = run.prefix + (run.firstName ? std::string(1, char(run.firstName + i))
+                                                                 : std::to_string(i + 1));
+        return all;
+    }();
+    return names;
+}
 
 // The names of the buttons a key can be bound to, in DefaultBindings' order.
 std::string BoundButtonNames() {
@@ -43,7 +86,39 @@ std::string BoundButtonNames() {
     return names;
 }
 
+// The place of a game controller button.
+std::optional<host::PadPlace> PadPlaceOf(SDL_GameControllerButton button) {
+    using host::PadPlace;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadPlace::Bottom;
+        case SDL_CONTROLLER_BUTTON_B: return PadPlace::Right;
+        case SDL_CONTROLLER_BUTTON_X: return PadPlace::Left;
+        case SDL_CONTROLLER_BUTTON_Y: return PadPlace::Top;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadPlace::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadPlace::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadPlace::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadPlace::Start;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return PadPlace::Guide;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadPlace::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadPlace::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadPlace::LeftArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadPlace::RightArrow;
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
+
+const char* ScancodeCode(SDL_Scancode code) {
+    if (code < 0 || code >= SDL_NUM_SCANCODES || PlaceNames()[code].empty()) return nullptr;
+    return PlaceNames()[code].c_str();
+}
+
+SDL_Scancode CodeScancode(const std::string& code) {
+    const std::vector<std::string>& names = PlaceNames();
+    auto it = std::find(names.begin(), names.end(), code);
+    return it == names.end() || code.empty() ? SDL_SCANCODE_UNKNOWN : SDL_Scancode(it - names.begin());
+}
 
 bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* bindings, std::string* error) {
     Bindings result = *bindings;
@@ -54,22 +129,22 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
             *error = "no button " + name + " to bind (" + BoundButtonNames() + ")";
             return false;
         }
-        std::vector<SDL_Scancode> keys;
+        std::vector<std::string> codes;
         size_t start = 0;
         while (start <= value.size()) {
             size_t comma = value.find(',', start);
             std::string key =
                 settings::Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
-            if (key.empty() || code == SDL_SCANCODE_UNKNOWN) {
+            const char* code = ScancodeCode(SDL_GetScancodeFromName(key.c_str()));
+            if (key.empty() || !code) {
                 *error = "no key \"" + key + "\" for " + name + " (SDL's key names: Z, Space, Return, Left...)";
                 return false;
             }
-            keys.push_back(code);
+            codes.push_back(code);
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
-        it->keys = keys;
+        it->codes = codes;
     }
     *bindings = result;
     return true;
@@ -83,39 +158,22 @@ bool PlayerBindings(const settings::Settings& read, const std::string& path, Bin
     return false;
 }
 
-std::string LayoutNames(const Binding& binding) {
-    std::string names;
-    for (SDL_Scancode code : binding.keys) {
-        std::string name = SDL_GetKeyName(SDL_GetKeyFromScancode(code));
-        if (name.empty()) name = SDL_GetScancodeName(code);
-        names += (names.empty() ? "" : "/") + name;
-    }
-    return names;
+std::string LayoutName(const std::string& code) {
+    const SDL_Scancode scancode = CodeScancode(code);
+    std::string name = SDL_GetKeyName(SDL_GetKeyFromScancode(scancode));
+    if (name.empty()) name = SDL_GetScancodeName(scancode);
+    return name.empty() ? code : name;
 }
 
 uint32_t KeyButton(const Bindings& bindings, SDL_Scancode code) {
-    uint32_t buttons = 0;
-    for (const Binding& binding : bindings)
-        if (std::find(binding.keys.begin(), binding.keys.end(), code) != binding.keys.end()) buttons |= binding.button;
-    return buttons;
+    const char* place = ScancodeCode(code);
+    return place ? host::KeyButton(bindings, place) : 0;
 }
 
 uint32_t PadButton(SDL_GameControllerButton button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PSP_CTRL_UP;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PSP_CTRL_DOWN;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PSP_CTRL_LEFT;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PSP_CTRL_RIGHT;
-        case SDL_CONTROLLER_BUTTON_A: return PSP_CTRL_CROSS;
-        case SDL_CONTROLLER_BUTTON_B: return PSP_CTRL_CIRCLE;
-        case SDL_CONTROLLER_BUTTON_X: return PSP_CTRL_SQUARE;
-        case SDL_CONTROLLER_BUTTON_Y: return PSP_CTRL_TRIANGLE;
-        case SDL_CONTROLLER_BUTTON_START: return PSP_CTRL_START;
-        case SDL_CONTROLLER_BUTTON_BACK: return PSP_CTRL_SELECT;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PSP_CTRL_LTRIGGER;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PSP_CTRL_RTRIGGER;
-        default: return 0;
-    }
+    auto place = PadPlaceOf(button);
+    const host::PadEntry* pad = place ? host::FindPad(*place) : nullptr;
+    return pad ? pad->button : 0;
 }
 
 uint32_t KeysHeld(const Bindings& bindings, const Uint8* state, int count) {
@@ -126,60 +184,36 @@ uint32_t KeysHeld(const Bindings& bindings, const Uint8* state, int count) {
 }
 
 uint32_t AltEnterButtons(const Bindings& bindings, const Uint8* state) {
-    bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
-    if (!alt || !(state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER])) return 0;
-    return KeyButton(bindings, SDL_SCANCODE_RETURN) | KeyButton(bindings, SDL_SCANCODE_KP_ENTER);
+    if (!state[SDL_SCANCODE_LALT] && !state[SDL_SCANCODE_RALT]) return 0;
+    uint32_t buttons = 0;
+    for (const host::KeyEntry& entry : host::KeyTable()) {
+        const SDL_Scancode code = CodeScancode(entry.code);
+        if (entry.job == host::KeyJob::Fullscreen && entry.modifier == host::Modifier::Alt && state[code])
+            buttons |= KeyButton(bindings, code);
+    }
+    return buttons;
 }
 
 host::Key ShellKey(SDL_Scancode code) {
-    switch (code) {
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return host::Key::Enter;
-        case SDL_SCANCODE_ESCAPE: return host::Key::Escape;
-        case SDL_SCANCODE_R: return host::Key::PlayAgain;
-        case SDL_SCANCODE_F1: return host::Key::Help;
-        default: return host::Key::Other;
-    }
+    const char* place = ScancodeCode(code);
+    return place ? host::ShellKey(place, host::kInWindow) : host::Key::Other;
 }
 
 host::PadButton ShellPadButton(SDL_GameControllerButton button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START: return host::PadButton::Confirm;
-        case SDL_CONTROLLER_BUTTON_B: return host::PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_GUIDE: return host::PadButton::Home;
-        case SDL_CONTROLLER_BUTTON_Y: return host::PadButton::PlayAgain;
-        default: return host::PadButton::Other;
-    }
+    auto place = PadPlaceOf(button);
+    const host::PadEntry* pad = place ? host::FindPad(*place) : nullptr;
+    return pad ? pad->role : host::PadButton::Other;
 }
 
 KeyAction KeyDown(const Bindings& bindings, SDL_Scancode code, SDL_Keycode sym, Uint16 mod, bool repeat) {
-    const bool minus = sym == SDLK_MINUS || sym == SDLK_KP_MINUS;
-    const bool plus = sym == SDLK_PLUS || sym == SDLK_EQUALS || sym == SDLK_KP_PLUS;  // "=" holds "+" on US keys
-    KeyAction action;
-    if (repeat && !minus && !plus) return action;
-    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    if (code == SDL_SCANCODE_F11 || (enter && (mod & KMOD_ALT))) {
-        action.does = KeyDoes::Fullscreen;
-        if (enter) action.swallow = KeyButton(bindings, code);  // this Enter is not the game's
-        return action;
-    }
-    if (code == SDL_SCANCODE_F12) {
-        action.does = KeyDoes::Screenshot;
-        return action;
-    }
-    action.shellKey = ShellKey(code);
-    action.ctrl = (mod & KMOD_CTRL) != 0;
-    const bool free = KeyButton(bindings, code) == 0;  // not bound to a console button
-    if (free && sym == SDLK_m) {
-        action.does = KeyDoes::Mute;
-    } else if (free && (minus || plus)) {
-        action.does = KeyDoes::Volume;
-        action.volumeStep = minus ? -settings::kVolumeStep : settings::kVolumeStep;
-    } else {
-        action.does = KeyDoes::Shell;
-    }
-    return action;
+    const char* place = ScancodeCode(code);
+    const std::string label = SDL_GetKeyName(sym);  // SDL's buffer: copied before the next call
+    const host::KeyPress press{.code = place ? place : "",
+                               .label = label,
+                               .ctrl = (mod & KMOD_CTRL) != 0,
+                               .alt = (mod & KMOD_ALT) != 0,
+                               .repeat = repeat};
+    return host::KeyDown(bindings, press, host::kInWindow);
 }
 
 //----------------------------------------------------------------------------------

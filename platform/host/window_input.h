@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window back-end's controller: desktop keys and SDL game controllers mapped onto
-// the console's buttons. Keys are read by their position on the keyboard (scancodes);
-// the player may bind others in the settings file. What a key or pad button does is
-// decided here too, by plain functions over SDL's codes that touch no device, and
-// carried out by the back-end. Last, the devices as the event loop keeps them (Input):
+// the shell's table of keys and pad buttons (keys.h). Keys are read by their position
+// on the keyboard (scancodes); the player may bind others in the settings file. What a
+// key or pad button does is the table's to say, asked by plain functions over SDL's
+// codes that touch no device, and carried out by the back-end. Last, the devices as the event loop keeps them (Input):
 // the keyboard's state and the game controllers, read from the event loop alone.
 #pragma once
 #include <SDL.h>
@@ -14,22 +14,25 @@
 #include <vector>
 
 #include "host/held.h"
+#include "host/keys.h"
 #include "host/settings.h"
 #include "host/shell.h"
 #include "host/window_keys_down.h"
 
 namespace console::window {
 
-// One console button and the keys that press it.
-struct Binding {
-    uint32_t button;  // PSP_CTRL_*
-    std::vector<SDL_Scancode> keys;
-};
-using Bindings = std::vector<Binding>;
+// The keys are the shell's table (keys.h), their places mapped from SDL's scancodes.
+using host::Binding;
+using host::Bindings;
+using host::DefaultBindings;
+using host::KeyAction;
+using host::KeyDoes;
 
-// The standard layout: arrows, Z (CROSS), X (CIRCLE), A (SQUARE), S (TRIANGLE), Enter
-// (START), Backspace (SELECT), Q and W (L and R).
-Bindings DefaultBindings();
+// A scancode's place as keys.h names it ("KeyZ"), null for a key the table cannot name;
+// and back, SDL_SCANCODE_UNKNOWN for none.
+const char* ScancodeCode(SDL_Scancode code);
+SDL_Scancode CodeScancode(const std::string& code);
+
 // The bindings with the player's changes: button name (script.h's, CROSS...) to a list
 // of SDL scancode names separated by commas ("Z, Space"). False with "what is wrong" in
 // *error for an unknown button or key; `bindings` is then left as it was.
@@ -38,9 +41,9 @@ bool ApplyBindings(const std::map<std::string, std::string>& changes, Bindings* 
 // ones with the file's changes, or, when those are wrong (said in one line naming the
 // file), the standard ones alone and false.
 bool PlayerBindings(const settings::Settings& read, const std::string& path, Bindings* bindings);
-// A binding's keys as the player's keyboard layout labels them ("Y" for the key at Z's
-// place on a German keyboard), joined with "/".
-std::string LayoutNames(const Binding& binding);
+// A key's label on the player's keyboard layout ("Y" for the key at Z's place on a
+// German keyboard).
+std::string LayoutName(const std::string& code);
 
 // The console button a key stands for, 0 for none.
 uint32_t KeyButton(const Bindings& bindings, SDL_Scancode code);
@@ -51,10 +54,10 @@ uint32_t PadButton(SDL_GameControllerButton button);
 // The console buttons of the keys held, from SDL's keyboard state (`count` entries,
 // one a scancode).
 uint32_t KeysHeld(const Bindings& bindings, const Uint8* state, int count);
-// The buttons of the Enter keys while Alt+Enter is held in that state, else 0: an Enter
-// held with Alt is the window's (full screen) until it is let go, also when the
-// keyboard's state shows it before its own key event has been handled (events that
-// come together are all in the state at once).
+// The buttons of the keys held that make Alt+Enter while Alt is held in that state,
+// else 0: an Enter held with Alt is the window's (full screen) until it is let go,
+// also when the keyboard's state shows it before its own key event has been handled
+// (events that come together are all in the state at once).
 uint32_t AltEnterButtons(const Bindings& bindings, const Uint8* state);
 
 // The shell's key for a key of the window.
@@ -62,29 +65,8 @@ host::Key ShellKey(SDL_Scancode code);
 // The shell's role of a game controller button.
 host::PadButton ShellPadButton(SDL_GameControllerButton button);
 
-// What a key pressed does in the window, in this order: full screen, screenshot, then
-// the key is offered to the shell (its dialog takes every key), and only if the shell
-// leaves it, the sound's keys.
-enum class KeyDoes {
-    Nothing,     // a repeat of a key that does not repeat
-    Fullscreen,  // F11, Alt+Enter
-    Screenshot,  // F12
-    Shell,       // offered to the shell alone
-    Mute,        // M: offered to the shell, else mute or sound on
-    Volume,      // minus, plus: offered to the shell, else the volume by volumeStep
-};
-struct KeyAction {
-    KeyDoes does = KeyDoes::Nothing;
-    host::Key shellKey = host::Key::Other;  // Shell, Mute, Volume: the key the shell is offered
-    bool ctrl = false;                      // ... with Control held
-    int volumeStep = 0;                     // Volume: per cent, down or up
-    uint32_t swallow = 0;  // Fullscreen: the game's buttons this key holds, hidden from it
-    bool operator==(const KeyAction&) const = default;
-};
-// A key went down (`repeat`: held down, repeating): the game's keys go by place
-// (scancode), M, minus and plus by their labels on the player's layout (sym), and the
-// window's own keys are the player's to bind to a console button instead, but for
-// F11, F12 and Alt+Enter.
+// What a key pressed does in the window (keys.h's KeyDown): the game's keys go by place
+// (scancode), M, minus and plus by their labels on the player's layout (sym).
 KeyAction KeyDown(const Bindings& bindings, SDL_Scancode code, SDL_Keycode sym, Uint16 mod, bool repeat);
 
 // The left stick as the D-pad, and what is held and hidden from the game: see held.h.

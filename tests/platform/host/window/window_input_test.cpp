@@ -4,22 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "key_action_print.h"
 #include "pspctrl.h"
 #include "host/window_input.h"
-
-namespace console::window {
-
-// A key action in a failed expectation, by its fields.
-void PrintTo(const KeyAction& action, std::ostream* out) {
-    *out << "{does " << int(action.does) << ", shellKey " << int(action.shellKey) << ", ctrl " << action.ctrl
-         << ", volumeStep " << action.volumeStep << ", swallow " << action.swallow << "}";
-}
-
-}  // namespace console::window
 
 namespace {
 
@@ -42,7 +32,7 @@ TEST(KeyBindings, TakeSdlNamesAndRefuseUnknownOnes) {
         SCOPED_TRACE(change.begin()->first + " = " + change.begin()->second);
         EXPECT_FALSE(ApplyBindings(change, &bindings, &error));
         EXPECT_FALSE(error.empty());
-        for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(bindings[i].keys, before[i].keys) << "left as they were";
+        for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(bindings[i].codes, before[i].codes) << "left as they were";
     }
 }
 
