@@ -57,6 +57,13 @@ void PadPressed(Shell& shell, PadButton button) {
     }
 }
 
+bool HoldWhileAway(Shell& shell, bool away, bool pauseWhenAway, bool leaving) {
+    const bool hold = away && pauseWhenAway && !leaving;
+    if (hold == shell.paused) return false;
+    shell.paused = hold;
+    return true;
+}
+
 void KeyboardTaken(Shell& shell) { SwallowKeys(shell.held, shell.held.keys); }
 
 uint32_t GameButtons(const Shell& shell) { return shell.dialog || shell.help ? 0 : Visible(shell.held); }

@@ -46,6 +46,12 @@ void ConfirmLeave(Shell& shell);
 // Leaves and plays again (leave::RequestPlayAgain).
 void PlayAgain(Shell& shell);
 
+// The player went away (the window lost the focus, the page was hidden) or came back:
+// the console holds while the player is away, if the player wants that, unless a leave
+// is on its way (the console must run to take it). True when `paused` changed: the port
+// then holds or lets go the clock (HoldClock) and its sound.
+bool HoldWhileAway(Shell& shell, bool away, bool pauseWhenAway, bool leaving);
+
 // The port has just taken the keyboard (the window opened or got the focus back): keys
 // already down count only once they have been let go and pressed again. Call it once
 // `held` has the keys as they are now.

@@ -107,6 +107,30 @@ TEST(Shell, KeysDownAsThePortTakesTheKeyboardCountOnlyOncePressedAgain) {
     EXPECT_EQ(console::host::GameButtons(shell), PSP_CTRL_START | kCross);
 }
 
+struct AwayCase {
+    const char* what;
+    bool pausedBefore, away, pauseWhenAway, leaving;
+    bool changed, pausedAfter;
+};
+
+TEST(Shell, HoldsWhileThePlayerIsAwayIfTheyWantAndNoLeaveIsOnItsWay) {
+    const AwayCase cases[] = {
+        {"away", false, true, true, false, true, true},
+        {"away again", true, true, true, false, false, true},
+        {"back", true, false, true, false, true, false},
+        {"away, not wanted", false, true, false, false, false, false},
+        {"away, leaving", false, true, true, true, false, false},
+        {"held, then a leave", true, true, true, true, true, false},
+    };
+    for (const AwayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shell shell;
+        shell.paused = c.pausedBefore;
+        EXPECT_EQ(console::host::HoldWhileAway(shell, c.away, c.pauseWhenAway, c.leaving), c.changed);
+        EXPECT_EQ(shell.paused, c.pausedAfter);
+    }
+}
+
 // A frame buffer as the display shows it: 512 pixels a line.
 std::vector<uint32_t> Screen(uint32_t colour) {
     return std::vector<uint32_t>(size_t(PSP_SCREEN_LINE) * PSP_SCREEN_HEIGHT, colour);
