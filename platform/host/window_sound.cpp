@@ -9,9 +9,9 @@
 namespace console::window {
 namespace {
 
-constexpr int kDeviceFrames = 1024;           // the sound device's buffer, in frames
-constexpr int kMaxQueuedFrames = kAudioRate;  // a stalled device holds at most 1 s
-constexpr int kScaleFrames = 256;             // frames scaled to the player's volume at a time
+constexpr int kDevicePairs = 1024;           // the sound device's buffer, in pairs
+constexpr int kMaxQueuedPairs = kAudioRate;  // a stalled device holds at most 1 s
+constexpr int kScalePairs = 256;             // pairs scaled to the player's volume at a time
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void OpenSound(Sound& sound) {
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = kDeviceFrames;
+    want.samples = kDevicePairs;
     want.callback = nullptr;  // queued: the console's audio hardware pushes its periods
     SDL_AudioSpec have{};
     sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if need be
@@ -47,16 +47,16 @@ void HoldSound(Sound& sound, bool hold) {
 
 void QueuePeriod(Sound& sound, const int16_t* pairs, int count) {
     if (!sound.device) return;
-    if (SDL_GetQueuedAudioSize(sound.device) / 4 > Uint32(kMaxQueuedFrames)) return;
+    if (SDL_GetQueuedAudioSize(sound.device) / 4 > Uint32(kMaxQueuedPairs)) return;
     const int volume = sound.volume.load();
     if (volume >= 100) {
         SDL_QueueAudio(sound.device, pairs, Uint32(count) * 4);
         return;
     }
     // Scaled a piece at a time in a buffer on the stack: a period allocates nothing of ours.
-    int16_t scaled[2 * kScaleFrames];
-    for (int done = 0; done < count; done += kScaleFrames) {
-        const int piece = std::min(kScaleFrames, count - done);
+    int16_t scaled[2 * kScalePairs];
+    for (int done = 0; done < count; done += kScalePairs) {
+        const int piece = std::min(kScalePairs, count - done);
         const int16_t* from = pairs + size_t(done) * 2;
         for (int i = 0; i < 2 * piece; i++) scaled[i] = int16_t(from[i] * volume / 100);
         SDL_QueueAudio(sound.device, scaled, Uint32(piece) * 4);
