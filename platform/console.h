@@ -99,9 +99,6 @@ void Shutdown(int status);
 bool Ending();
 // Blocks a host thread (not a console thread) until the console is ending.
 void WaitUntilEnded();
-// True once "user_main" sleeps with no call left to wake it (sceKernelSleepThread or
-// sceKernelSleepThreadCB): the game waits for nothing but HOME. Any thread.
-bool MainThreadAsleep();
 // Holds the wall clock (the window lost the focus) or lets it go on where it stood:
 // no vertical blank, audio period or timer comes while it is held. Any host thread
 // but the processor; no effect on the virtual clock.

@@ -1,29 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The controller: sampled from the back-end once per vertical blank; a read waits for
-// the next sample, as the console's own read does, so a polling loop costs nothing.
+// The controller: sampled once per vertical blank, with the buttons devices.cpp takes
+// from the back-end; a read waits for the next sample, as the console's own read does,
+// so a polling loop costs nothing.
 #include "devices.h"
 #include "kernel.h"
-#include "host/backend.h"
 #include "pspctrl.h"
 
 namespace console::controller {
 namespace {
 
 struct Controller {
-    const Backend* backend = nullptr;
     uint32_t buttons = 0;  // the sample of the last vertical blank
 };
 Controller gCtrl;
 
 }  // namespace
 
-void Boot(const Backend* backend) {
-    gCtrl = Controller();
-    gCtrl.backend = backend;
-}
+void Boot() { gCtrl = Controller(); }
 
-bool Sample(uint64_t vblank) {
-    gCtrl.buttons = gCtrl.backend->sampleButtons(vblank);
+bool Sample(uint32_t buttons) {
+    gCtrl.buttons = buttons;
     bool home = gCtrl.buttons & PSP_CTRL_HOME;
     gCtrl.buttons &= ~uint32_t(PSP_CTRL_HOME);  // the system's button: the game never sees it
     return home;

@@ -17,12 +17,23 @@ const Backend* gBackend = nullptr;
 bool gRealClock = false;
 }  // namespace
 
-void Boot(const Backend* backend, bool realClock) {
+// The outputs first: a target that cannot be written stops the run before a window
+// opens. A back-end that cannot open closes them again.
+int Open(const Options& options, const Backend* backend) {
+    if (!capture::Open(options)) return 2;
+    if (!backend->open(options)) {
+        capture::Close();
+        return 1;
+    }
     gBackend = backend;
+    return 0;
+}
+
+void Boot(bool realClock) {
     gRealClock = realClock;
     trace::Boot();
     display::Boot();
-    controller::Boot(backend);
+    controller::Boot();
     audiohw::Boot();
     debugscreen::Reset();
 }
@@ -32,23 +43,28 @@ void Boot(const Backend* backend, bool realClock) {
 void Halt(Ticks now) {
     audiohw::Stretch played = audiohw::Halt(now);
     capture::Audio(played.pairs, played.count);
-    capture::Close();
 }
 
-// A vertical blank: the controller is sampled, and what was asked of the console from
-// outside the game is taken: HOME confirmed (a script's HOME), a signal, or the
-// window's close button or leave dialog. Last, the display's picture goes to the
-// back-end (the window shows it) and to the capture, which says whether every output
-// is still being written. Nothing draws meanwhile: the clock's events come only when
-// no thread runs or inside a platform call on the processor itself.
-Blank OnVblank(uint64_t vblank) {
+void Close() {
+    capture::Close();
+    gBackend->close();
+    gBackend = nullptr;
+}
+
+// A vertical blank: the controller is sampled from the back-end, and what was asked of
+// the console from outside the game is taken: HOME confirmed (a script's HOME), a
+// signal, or the window's close button or leave dialog. Last, the display's picture
+// goes to the back-end (the window shows it) and to the capture, which says whether
+// every output is still being written. Nothing draws meanwhile: the clock's events
+// come only when no thread runs or inside a platform call on the processor itself.
+Blank OnVblank(uint64_t vblank, bool mainAsleep) {
     trace::OnVblank(vblank);
-    bool leave = controller::Sample(vblank);
+    bool leave = controller::Sample(gBackend->sampleButtons(vblank));
     leave |= leave::Take();
-    bool noted = false;
-    const uint32_t* picture = display::Shown(&noted);
-    gBackend->present(picture, vblank, noted);
-    if (!capture::OnVblank(vblank, picture)) return Blank::OutputLost;
+    Frame frame{.vblank = vblank, .mainAsleep = mainAsleep};
+    frame.picture = display::Shown(&frame.noted);
+    gBackend->present(frame);
+    if (!capture::OnVblank(vblank, frame.picture)) return Blank::OutputLost;
     return leave ? Blank::Leave : Blank::GoOn;
 }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The console's devices as the clock sees them: what boot, halt, each vertical blank
-// and each audio period do, said once in devices.cpp, and the few hooks each device
-// gives that hub. The kernel's clock makes one call here for each of its events, with
-// the kernel lock held, and hands down what the devices need (the blank's number, the
-// time); the devices answer with what the event asks of the kernel.
+// The console's devices as the clock sees them: what opening, boot, halt, closing,
+// each vertical blank and each audio period do, said once in devices.cpp, and the few
+// hooks each device gives that hub. The kernel makes one call here for each of its
+// events, with the kernel lock held (but Open), and hands down what the devices need
+// (the blank's number, the time, whether the game sleeps for good); the devices answer
+// with what the event asks of the kernel. devices.cpp alone calls the back-end's
+// entries for the devices (present, sampleButtons, audio, audioQueued) and hands
+// down to each device what it took from them.
 #pragma once
 #include <cstdint>
 
@@ -18,11 +21,18 @@ enum class Blank {
     OutputLost,  // an output could not be written: the end, exit status 3
 };
 
-void Boot(const Backend* backend, bool realClock);  // before the first thread
-void Halt(Ticks now);                               // after the last thread
+// Opens what the run writes (capture.h), then the back-end's devices, before the run
+// and without the kernel lock (host I/O). Returns 0, or the exit status of a run that
+// cannot start with nothing left open: 2 when an output cannot be written, 1 when the
+// back-end cannot open (the outputs are closed again, left whole).
+int Open(const Options& options, const Backend* backend);
+void Boot(bool realClock);  // before the first thread
+void Halt(Ticks now);       // after the last thread: the sound played so far is captured
+void Close();               // after Halt: the outputs made whole and closed, then the back-end
 // Vertical blank number `vblank` begins: the trace says so, the controller is sampled,
-// and the display takes its picture (the back-end shows it, the capture keeps it).
-Blank OnVblank(uint64_t vblank);
+// and the display takes its picture (the back-end shows it, with `mainAsleep`, the
+// game sleeping for good; the capture keeps it).
+Blank OnVblank(uint64_t vblank, bool mainAsleep);
 // The audio hardware takes its next blocks at console time `now`; returns the length of
 // the next period.
 Ticks OnAudioPeriod(Ticks now);
@@ -45,10 +55,10 @@ const uint32_t* Shown(bool* noted);
 
 // The controller (controller.cpp): sampled once a vertical blank.
 namespace console::controller {
-void Boot(const Backend* backend);
-// Takes this blank's sample from the back-end; true when it holds HOME (leave through
-// the HOME menu, confirmed), which the game never sees.
-bool Sample(uint64_t vblank);
+void Boot();
+// Takes this blank's sample, the buttons the back-end holds (PSP_CTRL_* bits); true
+// when it holds HOME (leave through the HOME menu, confirmed), which the game never sees.
+bool Sample(uint32_t buttons);
 }  // namespace console::controller
 
 // The debug screen (debugscreen.cpp).

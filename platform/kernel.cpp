@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include "capture.h"
 #include "devices.h"
 #include "fiber.h"
 #include "host/backend.h"
@@ -97,6 +96,7 @@ struct RunState {
     // time stands still meanwhile; letting go shifts wallStart by the time held.
     std::optional<std::chrono::steady_clock::time_point> heldSince;
     SceUID mainThread = -1;  // "user_main"
+    bool mainAsleep = false;  // "user_main" sleeps with nothing to wake it
 
     // The end.
     bool ending = false;
@@ -115,7 +115,6 @@ struct Kernel : RunState {
 Kernel k;
 thread_local bool tProcessor = false;  // the calling host thread is the processor
 std::atomic<bool> gEnding{false};
-std::atomic<bool> gMainAsleep{false};  // "user_main" sleeps with nothing to wake it
 
 // The console thread making the call, or null on any other host thread.
 Thread* Self() { return tProcessor ? k.current : nullptr; }
@@ -184,9 +183,10 @@ bool NotifyExitCallback() {
     return true;
 }
 
-// The main thread asleep with no call to wake it: the game waits for nothing but HOME.
+// The main thread asleep with no call to wake it: the game waits for nothing but HOME
+// (the back-end hears of it with the next blank).
 void NoteSleep(Thread* self) {
-    if (self && self->id == k.mainThread) gMainAsleep.store(true);
+    if (self && self->id == k.mainThread) k.mainAsleep = true;
 }
 
 //----------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ Ticks EarliestTimer() {
 void FireVblank() {
     uint64_t n = k.vblanks.load() + 1;
     k.vblanks.store(n);
-    devices::Blank asks = devices::OnVblank(n);
+    devices::Blank asks = devices::OnVblank(n, k.mainAsleep);
     if (asks == devices::Blank::OutputLost) BeginEnd(3);
     else if (asks == devices::Blank::Leave && !NotifyExitCallback()) BeginEnd(0);
     WakeAll(k.blankWaiters);
@@ -644,8 +644,6 @@ void Shutdown(int status) {
 
 bool Ending() { return gEnding.load(); }
 
-bool MainThreadAsleep() { return gMainAsleep.load(); }
-
 void HoldClock(bool hold) {
     Lock lock(k.mutex);
     auto now = std::chrono::steady_clock::now();
@@ -670,11 +668,7 @@ Ticks Now() {
 int StartConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**), int argc,
                  char* argv[]) {
     // What the run writes, then the host's devices: either refused, nothing stays open.
-    if (!capture::Open(options)) return 2;
-    if (!backend->open(options)) {
-        capture::Close();
-        return 1;
-    }
+    if (int refused = devices::Open(options, backend)) return refused;
 
     // The argument block: the strings one after another, each zero-terminated.
     std::vector<char> block;
@@ -703,7 +697,7 @@ int StartConsole(const Options& options, const Backend* backend, int (*userMain)
         k.backend = backend;
         k.maxFrames = options.maxFrames;
         k.wallStart = std::chrono::steady_clock::now();
-        devices::Boot(backend, !k.virtualClock);
+        devices::Boot(!k.virtualClock);
     }
     SceUID userMainId =
         sceKernelCreateThread("user_main", entry, 32, 0x40000, PSP_THREAD_ATTR_USER, nullptr);
@@ -729,11 +723,10 @@ int FinishConsole() {
     Lock lock(k.mutex);
     int status = k.exitStatus;
     devices::Halt(NowLocked());
-    k.backend->close();
+    devices::Close();
     // Ready for another run.
     static_cast<RunState&>(k) = RunState();
     k.vblanks.store(0);
-    gMainAsleep.store(false);
     gEnding.store(false);
     return status;
 }

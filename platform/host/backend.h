@@ -12,6 +12,23 @@
 
 namespace console {
 
+// What a vertical blank hands the back-end: the frame shown, and what the player is
+// to be told of the game with it.
+struct Frame {
+    // The picture shown (480 x 272, 512 pixels a line), or null while the display is
+    // off.
+    const uint32_t* picture = nullptr;
+    uint64_t vblank = 0;  // the blank's number
+    // False when no write to video memory that the console knows of (see
+    // NoteVramWrite) came since the last frame: the picture changed then only if the
+    // game's own code wrote into the shown buffer.
+    bool noted = false;
+    // "user_main" sleeps with no call left to wake it (sceKernelSleepThread or
+    // sceKernelSleepThreadCB): the game waits for nothing but HOME. Once true, true for
+    // the rest of the run.
+    bool mainAsleep = false;
+};
+
 //----------------------------------------------------------------------------------
 // What the console calls. Every back-end fills every entry; the core never tests for
 // a missing one.
@@ -19,12 +36,10 @@ struct Backend {
     const char* name;
     // Opens the back-end's devices. False: a fatal problem, already reported.
     bool (*open)(const Options& options);
-    // At every vertical blank: the picture shown (480 x 272, 512 pixels a line), or
-    // null while the display is off. `noted` is false when no write to video memory
-    // that the console knows of (see NoteVramWrite) came since the last present: the
-    // picture changed then only if the game's own code wrote into the shown buffer.
-    // Runs under the kernel's lock: copy, don't block.
-    void (*present)(const uint32_t* pixels, uint64_t vblank, bool noted);
+    // The entries from here to audioQueued are called by the console's devices alone
+    // (devices.cpp), on the processor, under the kernel's lock: copy, don't block.
+    // At every vertical blank, after sampleButtons: the frame shown.
+    void (*present)(const Frame& frame);
     // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
     // result means "leave through the HOME menu, confirmed".
     uint32_t (*sampleButtons)(uint64_t vblank);
@@ -54,8 +69,8 @@ struct Backend {
     bool wakeForAudio;
 };
 
-// Blanks between two comparisons of the picture in `present` while `noted` is false,
-// for the back-ends that keep the picture only when it changed (the window, the
+// Blanks between two comparisons of the picture in `present` while Frame::noted is
+// false, for the back-ends that keep the picture only when it changed (the window, the
 // page): a game that draws into the shown buffer with the processor alone, and never
 // writes the cache back, is seen this many blanks late at most.
 constexpr int kQuietCompareBlanks = 15;
@@ -67,8 +82,7 @@ const Backend* WindowBackend();
 //----------------------------------------------------------------------------------
 // What a back-end may call, and nothing more of the console (declared where they live):
 //   Ending(), WaitUntilEnded()      whether the console is ending; wait for it (console.h)
-//   VblankCount()                   the vertical blanks so far (console.h)
-//   MainThreadAsleep()              the game waits for nothing but HOME (console.h)
+//   VblankCount(), Now()            the vertical blanks so far, console time (console.h)
 //   HoldClock()                     hold the wall clock while the player is away, and
 //                                   let it go on (console.h; not from the processor)
 //   Report()                        one line on standard error, kept as a message
@@ -81,6 +95,7 @@ const Backend* WindowBackend();
 //                                   from `ending` (leave.h)
 // and the host pieces beside it in host/: the player's shell (shell.h), held buttons
 // (held.h), scripts (script.h), settings, user folders and screenshots. Buttons,
-// pictures and sound pass only through the entries above.
+// pictures and sound pass only through the entries above, and what a back-end is to
+// know of the game at each blank comes down with it (Frame), never asked for.
 
 }  // namespace console

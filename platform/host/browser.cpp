@@ -61,7 +61,7 @@ Page gPage;
 // The console's side: at vertical blanks and audio periods, during a turn.
 
 // Keeps the picture when it changed (the shell's rule says when to look).
-void Present(const uint32_t* pixels, uint64_t, bool noted) { gPage.redraw |= host::KeepPicture(gPage.shown, pixels, noted); }
+void Present(const Frame& frame) { gPage.redraw |= host::KeepPicture(gPage.shown, frame.picture, frame.noted); }
 
 // The buttons at a blank; a change is told to the page, which times input against
 // the pictures it draws.

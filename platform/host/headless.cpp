@@ -18,7 +18,7 @@ bool HeadlessOpen(const Options& options) {
     return true;
 }
 
-void HeadlessPresent(const uint32_t*, uint64_t, bool) {}
+void HeadlessPresent(const Frame&) {}
 uint32_t HeadlessSample(uint64_t vblank) { return script::Play(gScript, vblank); }
 void HeadlessAudio(const int16_t*, int) {}
 int HeadlessQueued() { return -1; }

@@ -149,4 +149,21 @@ bool Save(const std::string& path, const Settings& settings) {
     return true;
 }
 
+PlayerFile LoadPlayerFile() {
+    PlayerFile file;
+    file.path = Path();
+    file.found = Load(file.path, &file.loaded);
+    file.now = file.loaded;
+    return file;
+}
+
+void SaveIfChanged(PlayerFile& file) {
+    if (file.path.empty() || file.found == Found::Broken) return;
+    if (file.found == Found::Read && file.now == file.loaded) return;
+    if (Save(file.path, file.now)) {
+        file.loaded = file.now;
+        file.found = Found::Read;
+    }
+}
+
 }  // namespace console::settings

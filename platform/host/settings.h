@@ -44,4 +44,18 @@ Found Load(const std::string& path, Settings* settings);
 // reason reported in one line.
 bool Save(const std::string& path, const Settings& settings);
 
+// The player's settings over a run: where their file is, what was found there, the
+// settings as read and as they stand now.
+struct PlayerFile {
+    std::string path;  // empty: no home folder to hold it, nothing is saved
+    Found found = Found::Missing;
+    Settings loaded;   // as read: the defaults unless Read
+    Settings now;      // as the player has changed them since
+};
+// Reads the player's file (Path()); `now` starts as read.
+PlayerFile LoadPlayerFile();
+// Saves `now` whole when it differs from what was read, or when there was no file yet;
+// a broken file stays as the player left it, to mend.
+void SaveIfChanged(PlayerFile& file);
+
 }  // namespace console::settings

@@ -44,12 +44,7 @@ struct Window {
     Uint32 endEvent = 0;   // our user event: the console is ending
     Uint32 messageEvent = 0;  // our user event: a message came, or the game fell asleep
 
-    // The player's settings: as read, and as they stand now (saved on exit when they
-    // differ, or when there was no file; never over a broken one).
-    std::string settingsPath;
-    settings::Found found = settings::Found::Missing;
-    settings::Settings loaded;
-    settings::Settings now;
+    settings::PlayerFile settings;  // as read, and as they stand now (saved on exit)
 
     bool redraw = true;
     host::Shell shell;  // the leave dialog, the key help, the pause, what is held
@@ -78,33 +73,22 @@ void WakeForMessage() {
 //----------------------------------------------------------------------------------
 // Opening and closing.
 
-// Reads the player's settings; command-line options win over them for this run.
+// Reads the player's settings and follows them (key bindings that cannot be read break
+// the file as a bad line does); command-line options win over them for this run.
 void LoadSettings() {
-    gWin.settingsPath = settings::Path();
-    gWin.found = settings::Load(gWin.settingsPath, &gWin.loaded);
-    gWin.now = gWin.loaded;
-    if (!PlayerBindings(gWin.loaded, gWin.settingsPath, &gWin.input.bindings)) gWin.found = settings::Found::Broken;
-    FollowSettings(gWin.sound, gWin.now);
-    messages::SetShownFor(std::chrono::seconds(gWin.now.messageSeconds));
-}
-
-// Saves the settings that changed (or all, when there was no file yet); a broken file
-// stays as the player left it.
-void SaveSettings() {
-    if (gWin.settingsPath.empty() || gWin.found == settings::Found::Broken) return;
-    if (gWin.found == settings::Found::Read && gWin.now == gWin.loaded) return;
-    if (settings::Save(gWin.settingsPath, gWin.now)) {
-        gWin.loaded = gWin.now;
-        gWin.found = settings::Found::Read;
-    }
+    gWin.settings = settings::LoadPlayerFile();
+    settings::PlayerFile& file = gWin.settings;
+    if (!PlayerBindings(file.loaded, file.path, &gWin.input.bindings)) file.found = settings::Found::Broken;
+    FollowSettings(gWin.sound, file.now);
+    messages::SetShownFor(std::chrono::seconds(file.now.messageSeconds));
 }
 
 void WindowClose() {
     messages::SetListener(nullptr);
     if (gWin.open) {
         // A window the player resized keeps its size next time.
-        if (int scale = ResizedScale(gWin.video)) gWin.now.scale = scale;
-        SaveSettings();
+        if (int scale = ResizedScale(gWin.video)) gWin.settings.now.scale = scale;
+        settings::SaveIfChanged(gWin.settings);
         // A game left through the window (dialog, close button, signal) ends its
         // script with HOME at the blank that took the leave.
         script::WriteRecording(gWin.recording, Ending() && leave::Requested() ? VblankCount() : 0);
@@ -126,8 +110,8 @@ bool WindowOpen(const Options& options) {
     }
     LoadSettings();
     gWin.recording = script::Recording{options.recordPath, {}};
-    if (!OpenVideo(gWin.video, options.scale > 0 ? options.scale : gWin.now.scale,
-                   options.fullscreen || gWin.now.fullscreen)) {
+    if (!OpenVideo(gWin.video, options.scale > 0 ? options.scale : gWin.settings.now.scale,
+                   options.fullscreen || gWin.settings.now.fullscreen)) {
         WindowClose();
         return false;
     }
@@ -144,7 +128,7 @@ bool WindowOpen(const Options& options) {
     TookKeyboard(gWin.input, gWin.shell, gWin.video.window);
     gWin.open = true;
     messages::SetListener(WakeForMessage);
-    PostHintOnce(gWin.input.bindings, gWin.now);
+    PostHintOnce(gWin.input.bindings, gWin.settings.now);
     return true;
 }
 
@@ -152,10 +136,10 @@ bool WindowOpen(const Options& options) {
 // The console's side: called at vertical blanks and audio periods, on its threads.
 
 // Stages the picture; wakes the event loop only when it changed, one wake-up pending
-// at a time.
-void WindowPresent(const uint32_t* pixels, uint64_t, bool noted) {
-    const bool changed = StagePicture(gWin.picture, pixels, noted);
-    if (MainThreadAsleep() && !gWin.asleepNoted.exchange(true)) WakeForMessage();
+// at a time, and once when the game has fallen asleep for good (the ended notice).
+void WindowPresent(const Frame& frame) {
+    const bool changed = StagePicture(gWin.picture, frame.picture, frame.noted);
+    if (frame.mainAsleep && !gWin.asleepNoted.exchange(true)) WakeForMessage();
     if (changed && gWin.open && !gWin.wakePending.exchange(true)) Wake(gWin.wakeEvent);
 }
 
@@ -183,7 +167,7 @@ void PublishButtons() { gWin.buttons = host::GameButtons(gWin.shell); }
 // The window lost or took back the keyboard focus: the console holds or goes on, with
 // its sound where it stood.
 void HoldForFocus(bool hold) {
-    if (hold && !gWin.now.pauseOnFocusLoss) return;
+    if (hold && !gWin.settings.now.pauseOnFocusLoss) return;
     if (hold == gWin.shell.paused) return;
     gWin.shell.paused = hold;
     HoldClock(hold);
@@ -197,8 +181,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         KeyDown(gWin.input.bindings, key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
     if (action.does == KeyDoes::Nothing) return;
     if (action.does == KeyDoes::Fullscreen) {
-        ToggleFullscreen(gWin.video);
-        gWin.now.fullscreen = gWin.video.fullscreen;
+        gWin.settings.now.fullscreen = ToggleFullscreen(gWin.video);
         SwallowKeys(gWin.shell.held, action.swallow);
         gWin.redraw = true;
     } else if (action.does == KeyDoes::Screenshot) {
@@ -206,9 +189,9 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     } else if (host::KeyPressed(gWin.shell, action.shellKey, action.ctrl)) {
         gWin.redraw = true;
     } else if (action.does == KeyDoes::Mute) {
-        SetVolume(gWin.sound, gWin.now, gWin.now.volume, !gWin.now.mute);
+        SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume, !gWin.settings.now.mute);
     } else if (action.does == KeyDoes::Volume) {
-        SetVolume(gWin.sound, gWin.now, gWin.now.volume + action.volumeStep, false);
+        SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume + action.volumeStep, false);
     }
 }
 
@@ -243,7 +226,7 @@ void HandleEvent(const SDL_Event& event) {
 void Render() {
     gWin.shell.ended = gWin.asleepNoted.load();
     ShowComposed(gWin.video, gWin.picture, gWin.shell,
-                 gWin.shell.help ? HelpLines(gWin.input.bindings, gWin.settingsPath) : std::vector<std::string>());
+                 gWin.shell.help ? HelpLines(gWin.input.bindings, gWin.settings.path) : std::vector<std::string>());
     gWin.redraw = false;
 }
 

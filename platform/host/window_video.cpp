@@ -107,8 +107,7 @@ bool OpenVideo(Video& video, int scale, bool fullscreen) {
     SDL_RenderSetLogicalSize(video.renderer, kPictureWidth, kPictureHeight);
     SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
     SDL_SetWindowMinimumSize(video.window, kPictureWidth, kPictureHeight);
-    video.fullscreen = fullscreen;
-    SDL_ShowCursor(video.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return true;
 }
 
@@ -121,17 +120,22 @@ void CloseVideo(Video& video) {
     video.window = nullptr;
 }
 
-void ToggleFullscreen(Video& video) {
-    if (!video.fullscreen) SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
-    video.fullscreen = !video.fullscreen;
-    SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+bool Fullscreen(const Video& video) {
+    return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool ToggleFullscreen(Video& video) {
+    const bool on = !Fullscreen(video);
+    if (on) SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
+    SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     // Without a window manager nobody gives the window its old size back.
-    if (!video.fullscreen) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
-    SDL_ShowCursor(video.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    if (!on) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    return on;
 }
 
 int ResizedScale(const Video& video) {
-    if (video.fullscreen || !video.window) return 0;
+    if (!video.window || Fullscreen(video)) return 0;
     int w = 0, h = 0;
     SDL_GetWindowSize(video.window, &w, &h);
     int scale = std::max(1, std::min(w / kPictureWidth, h / kPictureHeight));

@@ -20,7 +20,6 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    bool fullscreen = false;
     int openedScale = 0;                        // the window's scale as opened
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
 };
@@ -32,8 +31,11 @@ struct Video {
 bool OpenVideo(Video& video, int scale, bool fullscreen);
 void CloseVideo(Video& video);
 
-// Full screen on or off; a window coming back gets the size it had.
-void ToggleFullscreen(Video& video);
+// Whether the window is full screen (SDL's window keeps it).
+bool Fullscreen(const Video& video);
+// Full screen on or off; a window coming back gets the size it had. Returns whether
+// it is full screen now.
+bool ToggleFullscreen(Video& video);
 // The whole scale of a window the player resized, to open at next time; 0 when it is
 // full screen or as it was opened.
 int ResizedScale(const Video& video);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's settings file: its text read back as written, what cannot be read
 // refused with the line and what is wrong, and the file found, missing or broken
-// (never waited on: a named pipe in its place is refused at once).
+// (never waited on: a named pipe in its place is refused at once); on exit, written
+// only when something changed or there was no file, never over a broken one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +88,41 @@ TEST(SettingsFile, IsReadOnlyWhenItIsARegularFile) {
         read.volume = 1;
         EXPECT_EQ(console::settings::Load(path, &read), c.found);
         EXPECT_EQ(read.volume, c.found == console::settings::Found::Read ? 30 : Settings().volume);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+struct SaveCase {
+    const char* name;
+    const char* before;  // the file before the run; null: none
+    bool changed;        // the player changed a setting during the run
+    bool written;        // the file holds the settings of the run after it
+};
+
+TEST(SettingsFile, IsSavedOnlyWhenChangedOrMissingAndNeverOverABrokenOne) {
+    const SaveCase cases[] = {
+        {"missing", nullptr, false, true},
+        {"read, unchanged", "volume = 30\n", false, false},
+        {"read, changed", "volume = 30\n", true, true},
+        {"broken, changed", "volume = loud\n", true, false},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = support::ScratchDir();
+        std::string path = dir + "/tumblerwerk/settings.ini";
+        if (c.before) {
+            std::filesystem::create_directory(dir + "/tumblerwerk");
+            std::ofstream(path) << c.before;
+        }
+        const char* home = std::getenv("XDG_CONFIG_HOME");
+        const std::string kept = home ? home : "";
+        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir.c_str(), 1), 0);
+        console::settings::PlayerFile file = console::settings::LoadPlayerFile();
+        home ? setenv("XDG_CONFIG_HOME", kept.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(file.path, path);
+        if (c.changed) file.now.volume = 60;
+        console::settings::SaveIfChanged(file);
+        EXPECT_EQ(support::ReadFile(path), c.written ? console::settings::Format(file.now) : c.before);
         std::filesystem::remove_all(dir);
     }
 }
