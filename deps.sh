@@ -13,7 +13,11 @@ usage: deps.sh USE...
   ./deps.sh bench     the game and the benchmarks (the "bench" preset)
   ./deps.sh fuzz      the game and the libFuzzer targets (the "fuzz" preset)
   ./deps.sh release   the package and its checks: lintian, mandoc, diffoscope
-Every use but "game" also gets the game's packages.
+  ./deps.sh web       building the browser edition (./web.sh build): emscripten
+  ./deps.sh web-test  the browser edition and its tests (./web.sh test): chromium, npm
+Every use but "game" also gets the game's packages. For emscripten, node, npm and
+chromium, the Debian package is installed only when the command is missing (one from
+elsewhere, such as a newer node with its own npm, is kept).
 END_OF_USAGE
 }
 
@@ -33,7 +37,14 @@ tw_packages() {
         # The .deb, Debian's checker of it, the manual page's lint and diffoscope, which
         # shows where two builds differ (packaging/reproducible.sh).
         release) echo dpkg-dev file lintian mandoc diffoscope-minimal git ;;
-        *) echo "deps.sh: unknown use '$1' (game, test, package, bench, fuzz or release)" >&2; return 2 ;;
+        # What web/libs.sh unpacks, patches and builds the browser's C libraries with,
+        # and emscripten, whose compiler runs on node. COMMAND:PACKAGE: the package only
+        # for a missing command (tw_install_packages).
+        web) echo make patch xz-utils bzip2 emcc:emscripten node:nodejs ;;
+        # The browser tests drive Debian's chromium through puppeteer-core, which npm
+        # installs (web.sh).
+        web-test) echo "$(tw_packages web) chromium:chromium npm:npm" ;;
+        *) echo "deps.sh: unknown use '$1' (game, test, package, bench, fuzz, release, web or web-test)" >&2; return 2 ;;
     esac
 }
 
@@ -49,9 +60,15 @@ tw_install_deps() {
 }
 
 # tw_install_packages PACKAGE...: installs the named Debian packages that are missing.
+# COMMAND:PACKAGE installs PACKAGE only when COMMAND is not on the PATH: a node (and its
+# npm) installed from elsewhere conflicts with Debian's nodejs and npm, so it is kept.
 tw_install_packages() {
     local missing=() p
     for p in "$@"; do
+        if [[ $p == *:* ]]; then
+            command -v "${p%%:*}" >/dev/null 2>&1 && continue
+            p=${p#*:}
+        fi
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

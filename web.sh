@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The browser edition. Installs what is missing (emscripten from Debian, and for the
-# tests Debian's chromium and puppeteer-core from npm), builds the C libraries from
-# Debian's source packages (web/libs.sh) and the site into build/web/site/.
+# The browser edition. Installs what is missing (./deps.sh web: emscripten from Debian;
+# for the tests ./deps.sh web-test: Debian's chromium, and puppeteer-core from npm),
+# builds the C libraries from Debian's source packages (web/libs.sh) and the site into
+# build/web/site/.
 #
 #   ./web.sh [serve] [--listen ADDRESS]
 #                      builds, then serves the site on http://127.0.0.1:8000/ (PORT=...);
@@ -19,18 +20,11 @@ export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript m
 root=$PWD
 web=$root/build/web
 
-# Installs a Debian package for a command that is missing (one already installed from
-# elsewhere, such as a newer node with its own npm, is kept).
-need_command() {
-    local command=$1 package=$2
-    command -v "$command" >/dev/null 2>&1 || tw_install_packages "$package"
-}
-
 build() {
-    tw_install_packages make patch xz-utils bzip2
-    need_command emcc emscripten
-    need_command node nodejs
+    tw_install_deps web
     local start=$SECONDS
+    # web/libs.sh's work folder (sources, builds); it installs the libraries into its
+    # prefix/, which the `web` preset names as TW_WEB_LIBS.
     web/libs.sh "$web/libs"
     # The project's `web` preset: emscripten's toolchain, the libraries above, the site
     # in build/web/site/.
@@ -39,11 +33,10 @@ build() {
     echo "web: site built in build/web/site/ ($((SECONDS - start)) s)"
 }
 
-# Debian's chromium, and puppeteer-core in build/web/node, the versions of
-# web/package-lock.json.
+# Debian's chromium (./deps.sh web-test), and puppeteer-core in build/web/node, the
+# versions of web/package-lock.json.
 browser_deps() {
-    need_command chromium chromium
-    need_command npm npm
+    tw_install_deps web-test
     if [ ! -d "$web/node/node_modules/puppeteer-core" ] || ! cmp -s web/package-lock.json "$web/node/package-lock.json"; then
         mkdir -p "$web/node"
         cp web/package.json web/package-lock.json "$web/node/"

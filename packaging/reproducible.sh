@@ -8,10 +8,10 @@
 #   packaging/reproducible.sh [WORK_DIR]      (default: a new folder under /tmp, removed after)
 #
 # The browser's C libraries (web/libs.sh: zlib, libpng, libmad, MikMod from Debian's
-# sources) take minutes to build. The first clone builds them unless TW_WEB_LIBS names
-# a folder where web/libs.sh has already built them from the same sources (CI passes
-# the build/web/libs that its ./web.sh test made); the second clone always reuses the
-# first's. So the check covers the libraries' use and the site built with them, not
+# sources) take minutes to build. The first clone builds them unless TW_WEB_LIBS_WORK
+# names a work folder of web/libs.sh (WORK_DIR: its sources, builds and prefix/) that
+# has already built them from the same sources (CI passes a copy of the build/web/libs
+# that its ./web.sh test made); the second clone always reuses the first's. So the check covers the libraries' use and the site built with them, not
 # the libraries' own builds.
 # Exit status 0 when both builds match; 1 when they differ or a build fails.
 set -euo pipefail
@@ -34,9 +34,9 @@ else
     work=$(mktemp -d /tmp/tw-reproducible-XXXXXX)
     trap 'rm -rf "$work"' EXIT
 fi
-libs_from=${TW_WEB_LIBS:-}
+libs_from=${TW_WEB_LIBS_WORK:-}
 [ -z "$libs_from" ] || [ -f "$libs_from/prefix/libraries.txt" ] ||
-    fail "TW_WEB_LIBS=$libs_from holds no libraries built by web/libs.sh"
+    fail "TW_WEB_LIBS_WORK=$libs_from holds no libraries built by web/libs.sh"
 
 # build_in FOLDER: clones HEAD into FOLDER and builds the package and the site there.
 build_in() {

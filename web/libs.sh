@@ -4,9 +4,10 @@
 # static WebAssembly libraries from Debian's source packages: downloads them with a
 # private apt configuration (the system's own package source, as deb-src), checks every
 # file used against the checksums of its .dsc, applies Debian's patches and builds with
-# emscripten into PREFIX. A library already built from the same source is kept.
+# emscripten into WORK_DIR/prefix. A library already built from the same source is kept.
 #
-#   web/libs.sh WORK_DIR        (libraries in WORK_DIR/prefix)
+#   web/libs.sh WORK_DIR        (the sources and builds in WORK_DIR; the libraries in
+#                               WORK_DIR/prefix, the install prefix CMake's TW_WEB_LIBS names)
 set -euo pipefail
 work=$(realpath -m "${1:?usage: web/libs.sh WORK_DIR}")
 prefix="$work/prefix"
