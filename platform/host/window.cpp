@@ -166,12 +166,10 @@ void PublishButtons() { gWin.buttons = host::GameButtons(gWin.shell); }
 
 // The window lost or took back the keyboard focus: the console holds or goes on, with
 // its sound where it stood.
-void HoldForFocus(bool hold) {
-    if (hold && !gWin.settings.now.pauseOnFocusLoss) return;
-    if (hold == gWin.shell.paused) return;
-    gWin.shell.paused = hold;
-    HoldClock(hold);
-    HoldSound(gWin.sound, hold);
+void HoldForFocus(bool lost) {
+    if (!host::HoldWhileAway(gWin.shell, lost, gWin.settings.now.pauseOnFocusLoss, false)) return;
+    HoldClock(gWin.shell.paused);
+    HoldSound(gWin.sound, gWin.shell.paused);
     gWin.redraw = true;
 }
 
