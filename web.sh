@@ -73,7 +73,7 @@ case "${1:-serve}" in
         native_game
         echo "=== browser tests ==="
         TW_NODE_MODULES="$web/node/node_modules" TW_SITE="$web/site" TW_GAME="$root/build/release/tumblerwerk" \
-            node --test tests/platform/host/browser/page_test.mjs tests/platform/host/browser/about_test.mjs
+            node --test tests/web/*_test.mjs
         echo "web: built and tested in $((SECONDS - start)) s"
         ;;
     bench)

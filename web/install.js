@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Registers the site's service worker (web/sw.js.in), which keeps the whole site for
 // play without the network. A new build it finds waits until this page has all of its
-// own files (the game has started: page.js's Module has run) and is then told to take
-// over, so the next visit plays the new build. Browsers offer service workers only on
-// secure origins (https, or this machine's own address).
-'use strict';
+// own files (the game has started: the `started` event) and is then told to take over,
+// so the next visit plays the new build. Browsers offer service workers only on secure
+// origins (https, or this machine's own address).
+import { on } from './events.js';
+import { headless } from './options.js';
 
-(function () {
-  if (!('serviceWorker' in navigator) || new URLSearchParams(location.search).has('headless')) return;
-
-  const started = new Promise((resolve) => {
-    const look = setInterval(() => {
-      if (!window.Module || !Module.calledRun) return;
-      clearInterval(look);
-      resolve();
-    }, 250);
-  });
+if ('serviceWorker' in navigator && !headless) {
+  const started = new Promise((resolve) => on('started', resolve));
   const takeOver = (worker) => started.then(() => worker.postMessage('take-over'));
 
   addEventListener('load', () => {
@@ -29,4 +22,4 @@
       });
     }, (e) => console.info('offline play: ' + e.message));
   });
-}());
+}

@@ -1,25 +1,63 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The keys line under the picture names the keys as the player's own keyboard layout
-// labels them, where the browser can tell (navigator.keyboard.getLayoutMap()): each
-// key of the line in web/index.html carries the code the game reads (data-code), and
-// keeps its US label where the browser cannot tell.
-'use strict';
+// The lines under the picture that name the keys: the keys line, made from the shell's
+// key table (the `keys` event) and naming the keys as the player's own keyboard layout
+// labels them where the browser can tell (navigator.keyboard.getLayoutMap(); each key
+// carries the code the game reads, data-code, and keeps its US label where the browser
+// cannot tell); and a plugged gamepad's line.
+import { on } from './events.js';
 
-(async function () {
-  if (!navigator.keyboard || !navigator.keyboard.getLayoutMap) return;
-  let map;
+// Writes the table's line into `element`: each item its keys' labels joined by "/"
+// (a key with a code as <kbd data-code=CODE>), ": " and its text; the items joined
+// by " · ".
+export function writeLine(element, table) {
+  element.replaceChildren();
+  table.line.forEach((item, i) => {
+    if (i > 0) element.append(' \u00b7 ');
+    item.keys.forEach((key, k) => {
+      if (k > 0) element.append('/');
+      if (!key.code) {
+        element.append(key.label);
+        return;
+      }
+      const kbd = document.createElement('kbd');
+      kbd.dataset.code = key.code;
+      kbd.textContent = key.label;
+      element.append(kbd);
+    });
+    element.append(': ' + item.text);
+  });
+}
+
+// The player's layout, where the browser tells it: code -> label.
+const layout = (async () => {
+  if (!navigator.keyboard || !navigator.keyboard.getLayoutMap) return null;
   try {
-    map = await navigator.keyboard.getLayoutMap();
+    return await navigator.keyboard.getLayoutMap();
   } catch (e) {
-    return;  // not allowed here (a frame, for one): the US labels stay
+    return null;  // not allowed here (a frame, for one): the US labels stay
   }
+})();
+
+// Each key of `element` as the layout labels it.
+function relabel(element, map) {
   const name = (label) => (label.length === 1 ? label.toUpperCase() : label);
-  const fill = () => {
-    for (const key of document.querySelectorAll('[data-code]')) {
-      const label = map.get(key.dataset.code);
-      if (label) key.textContent = name(label);
-    }
-  };
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', fill);
-  else fill();
-}());
+  for (const key of element.querySelectorAll('[data-code]')) {
+    const label = map.get(key.dataset.code);
+    if (label) key.textContent = name(label);
+  }
+}
+
+on('keys', async ({ table }) => {
+  const line = document.getElementById('keys');
+  writeLine(line, table);
+  const map = await layout;
+  if (map) relabel(line, map);
+});
+
+const gamepadLine = document.getElementById('pad');
+addEventListener('gamepadconnected', (e) => {
+  gamepadLine.textContent = 'Gamepad: ' + e.gamepad.id + ' (guide button: leave)';
+});
+addEventListener('gamepaddisconnected', () => {
+  gamepadLine.textContent = '';
+});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser back-end (see browser.h): the page's plumbing. The page's script
-// (web/page.js) owns the canvas, Web Audio and the page around the game; this side
-// hands it the picture when it changed and the sound, and feeds the keys and gamepads
+// The browser back-end (see browser.h): the page's plumbing. The page's modules
+// (web/) own the canvas, Web Audio and the page around the game; this side hands them
+// the picture when it changed and the sound (browser_page.h), and feeds the keys and gamepads
 // from emscripten's HTML5 events to the player's shell (shell.h), which the window
 // shares: the leave dialog, what the game sees of the buttons held.
 #include "host/browser.h"
@@ -14,17 +14,10 @@
 #include <string>
 
 #include "host/browser_input.h"
+#include "host/browser_page.h"
 #include "host/shell.h"
 #include "leave.h"
 #include "pspctrl.h"
-
-// The page's side (web/page.js), called through these.
-EM_JS(void, tw_page_draw, (const void* rgba), { Module.twPage.draw(rgba); });
-EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.audio(frames, count); });
-EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
-EM_JS(void, tw_page_screenshot, (const void* rgba), { Module.twPage.screenshot(rgba); });
-EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
-EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
 
 namespace console::browser {
 namespace {
@@ -69,14 +62,14 @@ uint32_t Sample(uint64_t vblank) {
     uint32_t buttons = host::GameButtons(gPage.shell);
     if (!gPage.shell.dialog && !gPage.shell.help) buttons |= gPage.latched;
     gPage.latchSampled = true;
-    if (buttons != gPage.sampled) tw_page_sampled(double(vblank));
+    if (buttons != gPage.sampled) page::Sampled(vblank);
     gPage.sampled = buttons;
     return buttons;
 }
 
-void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
+void Audio(const int16_t* frames, int count) { page::Audio(frames, count); }
 
-int AudioQueued() { return tw_page_audio_queued(); }
+int AudioQueued() { return page::AudioQueued(); }
 
 void Run() {}     // the page's main loop drives the console (browser_main.cpp)
 void Ending() {}  // the main loop sees the end at its next turn
@@ -95,7 +88,7 @@ void PublishKeys() {
 void Latch() { gPage.latched |= host::GameButtons(gPage.shell); }
 
 // While the page is hidden the console holds, as the window's does on focus loss (the
-// page suspends the sound meanwhile, page.js); it goes on when the page shows again,
+// page suspends the sound meanwhile, web/sound.js); it goes on when the page shows again,
 // or once the player has left: the console takes a leave at a vertical blank.
 void UpdateHold() {
     bool hold = gPage.hidden && !leave::Requested();
@@ -120,11 +113,11 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
     }
     host::Key key = enter ? host::Key::Enter : code == "Escape" ? host::Key::Escape : host::Key::Other;
     if (code == "F11" || (enter && e->altKey)) {
-        tw_page_toggle_fullscreen();
+        page::ToggleFullscreen();
         if (enter) host::SwallowKeys(gPage.shell.held, PSP_CTRL_START);  // this Enter is not the game's
         handled = true;
     } else if (code == "F12") {
-        tw_page_screenshot(gPage.shown.pixels);
+        page::Screenshot(gPage.shown.pixels);
         handled = true;
     } else if (host::KeyPressed(gPage.shell, key, false)) {
         gPage.redraw = true;
@@ -264,11 +257,10 @@ void BeforeTurn() {
 
 bool Holding() { return gPage.shell.paused; }
 
-bool DialogOpen() { return gPage.shell.dialog; }
-
 void DrawNow() {
     gPage.redraw = false;
-    tw_page_draw(host::Compose(gPage.shell, gPage.shown.pixels, gPage.composed, {}, {}));
+    const uint32_t* picture = host::Compose(gPage.shell, gPage.shown.pixels, gPage.composed, {}, {});
+    page::Draw(picture, VblankCount(), gPage.shell.dialog);
 }
 
 void AfterTurn() {
@@ -278,15 +270,3 @@ void AfterTurn() {
 }
 
 }  // namespace console::browser
-
-// For the page, which reads the canvas back (window.tumblerwerk.screen()).
-extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }
-
-// For the page's tests and measurements: the vertical blanks passed so far, and the
-// console's clock in seconds.
-extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
-extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }
-
-// Whether the leave dialog is open, however it was opened (a key, the pad's leave
-// button, a gamepad's guide button): the touch pad shows its answers by it.
-extern "C" EMSCRIPTEN_KEEPALIVE int tw_dialog_open() { return console::browser::DialogOpen() ? 1 : 0; }

@@ -20,11 +20,11 @@ void AfterTurn();
 void DrawNow();
 // True while the console holds for a hidden page: no turn is to be planned.
 bool Holding();
-// True while the leave dialog is open (the touch pad shows its answers then).
-bool DialogOpen();
 
 // The page's start-up (browser_main.cpp): plans a turn now (the console goes on after
 // a hold, or starts).
 void WakeTurns();
+// The page's start-up: a turn of the processor, planned by the page's timer.
+void Turn();
 
 }  // namespace console::browser

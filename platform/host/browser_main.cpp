@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's start-up: the browser edition's main. Reads the options the page passes
-// (web/page.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
+// (web/main.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
 // does (options.h), boots the console
 // over the browser back-end with the asset files the page has put in /game, and lets
 // the page drive the processor: on the wall clock a turn when the console's next event
 // is due; headless, the virtual clock as fast as the page can, yielding to the browser
-// between bursts. At the end the page is told the exit status.
+// between bursts. The page is told when the console has started and, at the end, the
+// exit status (browser_page.h).
 #include <emscripten.h>
 
 #include <unistd.h>
@@ -21,16 +22,13 @@
 #include "console.h"
 #include "host/backend.h"
 #include "host/browser.h"
+#include "host/browser_page.h"
 #include "options.h"
-
-EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
-// The page's timer for the next turn (one at a time: a new plan replaces the old);
-// it calls tw_turn.
-EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
 
 namespace {
 
-// Where the page puts the asset files, and where a headless run's trace goes.
+// Where the page puts the asset files, and where a headless run's trace goes (the
+// page says them once on its side, web/constants.js).
 constexpr char kGameFolder[] = "/game";
 constexpr char kTracePath[] = "/trace.txt";
 // A headless page runs the console for this long between two looks at the clock,
@@ -47,9 +45,9 @@ console::Ticks gUntil = 0;
 // keep the browser's compositor busy 60 times a second even while the picture stands
 // still; a picture drawn on the canvas shows at the browser's next frame either way.
 // While the console holds (a hidden page) no turn is planned: browser::WakeTurns
-// plans one when it goes on. The timer is the page's (page.js), which makes nothing
-// per turn.
-void PlanIn(double ms) { tw_page_plan_turn(ms > 0 ? ms : 0); }
+// plans one when it goes on. The timer is the page's (web/turns.js: one at a time, a
+// new plan replaces the old), which makes nothing per turn.
+void PlanIn(double ms) { console::browser::page::PlanTurn(ms > 0 ? ms : 0); }
 
 void Plan(console::Ticks next) {
     if (console::browser::Holding()) return;
@@ -79,7 +77,7 @@ void Tick() {
     browser::DrawNow();
     std::fflush(stdout);
     std::fflush(stderr);
-    tw_page_ended(status);
+    console::browser::page::Ended(status);
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ int main(int argc, char* argv[]) {
     // Ends before the console starts (a bad option or script), as the desktop's main does.
     if (!console::options::Read(argc, argv, "/", &line, &error)) {
         std::fputs(error.c_str(), stderr);
-        tw_page_ended(2);
+        console::browser::page::Ended(2);
         return 2;
     }
     console::Options& options = line.options;
@@ -103,9 +101,10 @@ int main(int argc, char* argv[]) {
     char name[] = "tumblerwerk";
     char* gameArgv[] = {name, nullptr};
     if (int refused = console::StartConsole(options, backend, PspUserMain, 1, gameArgv)) {
-        tw_page_ended(refused);
+        console::browser::page::Ended(refused);
         return refused;
     }
+    console::browser::page::Started();
     if (gHeadless) {
         // The next burst as soon as the browser has had its turn.
         emscripten_set_main_loop(Tick, 0, false);
@@ -120,7 +119,6 @@ namespace console::browser {
 
 void WakeTurns() { PlanIn(0); }
 
-}  // namespace console::browser
+void Turn() { Tick(); }
 
-// The page's timer for a turn has come.
-extern "C" EMSCRIPTEN_KEEPALIVE void tw_turn() { Tick(); }
+}  // namespace console::browser

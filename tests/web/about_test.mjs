@@ -1,25 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page's About box in headless Chromium: the version the desktop build's --version
-// prints, the licence, each library of web/libs.sh's list with a version and a licence,
-// the source's address; while it is open the game gets no key (Escape closes the box
-// and does not open the game's leave dialog).
+// The page's About box (web/about.js) in headless Chromium: the version the desktop
+// build's --version prints, the licence, each library of web/libs.sh's list with a
+// version and a licence, the source's address; while it is open the game gets no key
+// (Escape closes the box and does not open the game's leave dialog).
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
-//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/platform/host/browser/about_test.mjs
-import { after, before, test } from 'node:test';
+//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/about_test.mjs
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serve } from '../../../../web/serve.mjs';
-import { blanksPast, stillPicture, vblanks } from './waits.mjs';
+import { join } from 'node:path';
+import { base, blanksPast, browser, GAME, ROOT, stillPicture, useSite, vblanks } from './support.mjs';
 
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..');
-const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
-const GAME = resolve(process.env.TW_GAME || join(ROOT, 'build/release/tumblerwerk'));
-const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/node/node_modules'));
-const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
+useSite();
 
 // web/libs.sh's list of Debian source packages, the home of what the page is built with.
 function libsShPackages() {
@@ -28,22 +21,11 @@ function libsShPackages() {
   return line[1].trim().split(/\s+/);
 }
 
-let browser, server;
-before(async () => {
-  server = await serve(SITE, 0);
-  browser = await puppeteer.launch({ executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
-                                     headless: true, args: ['--no-sandbox'] });
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
 test('the About box names the version, the licence, the libraries and the source', async () => {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(base);
   // The title drawn (the first picture that is not all black; the browser's start and
   // the module's load come first) and standing still across 30 blanks.
   await page.waitForFunction(() => window.tumblerwerk && window.tumblerwerk.firstPictureAt, { timeout: 60000 });

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's interface (see browser_page.h for the list): the module's calls on the
+// page, each an EM_JS function that hands what the page needs to web/bridge.js as
+// arguments (the module's memory with the pointers into it), and the module's exports
+// that the page calls.
+#include "host/browser_page.h"
+
+#include <emscripten.h>
+
+#include "console.h"
+#include "host/browser.h"
+#include "host/key_texts.h"
+
+#ifndef TW_DATA_FILES
+#define TW_DATA_FILES ""
+#endif
+
+// The page's side: Module.twPage is what web/main.js gave the module (web/bridge.js).
+EM_JS(void, tw_page_draw, (const void* rgba, double vblank, int dialogOpen),
+      { Module.twPage.draw(HEAPU8.buffer, rgba, vblank, dialogOpen !== 0); });
+EM_JS(void, tw_page_audio, (const int16_t* frames, int count), { Module.twPage.audio(HEAP16, frames >> 1, count); });
+EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
+EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
+EM_JS(void, tw_page_screenshot, (const void* rgba), { Module.twPage.screenshot(HEAPU8.buffer, rgba); });
+EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(); });
+EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
+EM_JS(void, tw_page_started, (void), { Module.twPage.started(); });
+EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
+
+namespace console::browser::page {
+
+void Draw(const uint32_t* rgba, uint64_t vblank, bool dialogOpen) { tw_page_draw(rgba, double(vblank), dialogOpen); }
+void Audio(const int16_t* frames, int count) { tw_page_audio(frames, count); }
+int AudioQueued() { return tw_page_audio_queued(); }
+void Sampled(uint64_t vblank) { tw_page_sampled(double(vblank)); }
+void Screenshot(const uint32_t* rgba) { tw_page_screenshot(rgba); }
+void ToggleFullscreen() { tw_page_toggle_fullscreen(); }
+void PlanTurn(double ms) { tw_page_plan_turn(ms); }
+void Started() { tw_page_started(); }
+void Ended(int status) { tw_page_ended(status); }
+
+}  // namespace console::browser::page
+
+// The page's timer for a turn has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_turn() { console::browser::Turn(); }
+
+// For the page's test harness, which reads the canvas back (window.tumblerwerk.screen()).
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow(); }
+
+// For the page's tests and measurements: the vertical blanks passed so far, and the
+// console's clock in seconds.
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
+extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }
+
+// The keys the page names under the picture and puts on its touch pad, from the
+// shell's one table; valid for the module's life.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_key_table() { return console::host::KeyTableJson(); }
+
+// The asset files, as the desktop's start-up looks for them in its data folder
+// (TW_DATA_FILES, from CMakeLists.txt's list): the page fetches them before main.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_data_files() { return TW_DATA_FILES; }

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's interface: all that the browser edition's module and its page (web/) say
+// to each other passes here, and nowhere else. The back-end (browser.cpp) and the
+// start-up (browser_main.cpp) call the plain functions below; browser_page.cpp holds
+// every EM_JS and every export of the module.
+//
+// The module calls the page (EM_JS; the page's side is web/bridge.js, which passes
+// each call to the module it is for and tells the page's events):
+//   tw_page_draw(rgba, vblank, dialogOpen)  a new picture to show, at blank `vblank`,
+//                                     the leave dialog open over it or not
+//   tw_page_audio(frames, count)      a mixed period: `count` 16-bit stereo pairs
+//   tw_page_audio_queued()            pairs the page holds, not yet played; -1 without sound
+//   tw_page_sampled(vblank)           the buttons changed at this blank's sample
+//   tw_page_screenshot(rgba)          F12: save the picture as a PNG
+//   tw_page_toggle_fullscreen()       F11, Alt+Enter
+//   tw_page_plan_turn(ms)             call tw_turn in `ms` ms (the plan replaces the last)
+//   tw_page_started()                 the console has started
+//   tw_page_ended(status)             the game has ended with this exit status
+// The page calls the module (exports; web/main.js and web/harness.js):
+//   tw_turn()        a planned turn has come
+//   tw_draw_now()    draws the picture on show now (the test harness reads it back)
+//   tw_vblanks()     the vertical blanks so far (the tests' waits)
+//   tw_clock()       the console's clock, in seconds
+//   tw_key_table()   the keys line's and the touch pad's keys, as JSON (key_texts.h)
+//   tw_data_files()  the asset files the page fetches into /game, "a.png:b.wav"
+#pragma once
+#include <cstdint>
+
+namespace console::browser::page {
+
+// A new picture (480 x 272 RGBA, 480 pixels a line), shown until the next.
+void Draw(const uint32_t* rgba, uint64_t vblank, bool dialogOpen);
+void Audio(const int16_t* frames, int count);
+int AudioQueued();
+void Sampled(uint64_t vblank);
+void Screenshot(const uint32_t* rgba);
+void ToggleFullscreen();
+void PlanTurn(double ms);
+void Started();
+void Ended(int status);
+
+}  // namespace console::browser::page

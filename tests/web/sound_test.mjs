@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's sound (web/sound.js): the music once a key has been pressed, and a line
+// when its sound player cannot load.
+//   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
+//   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/sound_test.mjs
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { comesTrue, holdKey, open, siteVariant, title, until, useSite, vblanks, waitForPicture } from './support.mjs';
+
+useSite();
+
+describe('the sound', () => {
+  test('plays the music once a key has been pressed', async () => {
+    const page = await open('');
+    await waitForPicture(page, title());
+    assert.equal(await page.evaluate(() => window.tumblerwerk.audioLevel()), 0, 'silent before any key');
+    await holdKey(page, 'KeyX');  // CIRCLE: the title waits for START
+    const heard = await comesTrue(page, () => window.tumblerwerk.audioLevel() >= 0.01, { timeout: 30000, polling: 100 });
+    const level = await page.evaluate(() => window.tumblerwerk.audioLevel());
+    assert.ok(heard, `the music's level ${level}` + page.errors());
+    assert.equal(await page.$eval('#sound', (e) => e.hidden), true, 'the sound note is gone');
+    await page.close();
+  });
+
+  test('says so and plays on silent when its sound player cannot load', async () => {
+    const site = siteVariant('no-worklet', (assets) => rmSync(join(assets, '..', 'audio_worklet.js')));
+    const page = await open('', site);
+    await waitForPicture(page, title());
+    await holdKey(page, 'KeyX');
+    const line = /^audio: the sound player \(audio_worklet\.js\) did not load \(.+\), running silent$/;
+    assert.ok(await until(() => page.log.err.some((l) => line.test(l))), page.errors());
+    assert.ok((await page.$eval('#messages', (e) => e.textContent)).includes('the sound player'), 'the line on the page');
+    const blanks = await vblanks(page);
+    assert.ok(await comesTrue(page, (n) => window.tumblerwerk.vblanks() > n, { timeout: 30000 }, blanks), 'the game goes on');
+    await page.close();
+  });
+});

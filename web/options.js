@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's options, read once from its address:
+//   ?headless          the test harness's run: the virtual clock as fast as the page can,
+//                      no sound, no touch pad (web/harness.js has its results)
+//   &script=URL        its controller script; &max-frames=N: it ends after N blanks
+//   ?trace             a played game traced (window.tumblerwerk.trace at the end)
+//   ?cushion=N         sound pairs kept beyond the console's queue (bench/page_cost.mjs)
+const params = new URLSearchParams(location.search);
+
+export const headless = params.has('headless');
+export const script = params.get('script');  // null: none
+export const maxFrames = params.get('max-frames');  // null: none
+export const trace = params.has('trace');
+export const cushion = params.has('cushion') ? Number(params.get('cushion')) : 0;

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The console's turns on the wall clock: one timer at a time, at the time the game's
+// side plans (platform/host/browser_main.cpp: the console's next event); a new plan
+// replaces the one before. The functions are made once, so that a turn makes no
+// garbage.
+
+// A planner of turns: plan(ms) has `turn` called in `ms` milliseconds.
+export function turnPlanner(turn) {
+  let timer = 0;
+  const fire = () => {
+    timer = 0;
+    turn();
+  };
+  return (ms) => {
+    if (timer) clearTimeout(timer);
+    timer = setTimeout(fire, ms);
+  };
+}
