@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound output: one AudioWorklet processor that plays the console's mixed
 // periods (16-bit stereo pairs) one after another from a ring, on the audio thread.
-// web/page.js posts each period as an Int16Array and gets the same buffer back once it
+// web/sound.js posts each period as an Int16Array and gets the same buffer back once it
 // is copied, to fill with a later period: no buffer is made per period on either side.
 // Playing starts once the ring holds `prime` pairs (processorOptions; default: any), so
 // that the first periods are a queue, not a race with the next. When the ring runs dry
