@@ -91,16 +91,13 @@ void Latch() { gPage.latched |= host::GameButtons(gPage.shell); }
 // page suspends the sound meanwhile, web/sound.js); it goes on when the page shows again,
 // or once the player has left: the console takes a leave at a vertical blank.
 void UpdateHold() {
-    bool hold = gPage.hidden && !leave::Requested();
-    if (hold == gPage.shell.paused) return;
-    gPage.shell.paused = hold;
-    HoldClock(hold);
-    if (!hold) WakeTurns();
+    if (!host::HoldWhileAway(gPage.shell, gPage.hidden, true, leave::Requested())) return;
+    HoldClock(gPage.shell.paused);
+    if (!gPage.shell.paused) WakeTurns();
 }
 
 bool KeyDown(const EmscriptenKeyboardEvent* e) {
     std::string code = e->code;
-    bool enter = code == "Enter" || code == "NumpadEnter";
     bool handled = KeyButton(e->code) != 0;
     bool seen = gPage.keys.count(code) != 0;
     gPage.keys.insert(code);
@@ -111,15 +108,17 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         if (!seen) host::SwallowKeys(gPage.shell.held, KeyButton(e->code));
         return handled;
     }
-    host::Key key = enter ? host::Key::Enter : code == "Escape" ? host::Key::Escape : host::Key::Other;
-    if (code == "F11" || (enter && e->altKey)) {
+    const host::KeyAction action =
+        host::KeyDown(PageBindings(), {.code = code, .label = e->key, .ctrl = e->ctrlKey != 0, .alt = e->altKey != 0},
+                      host::kInPage);
+    if (action.does == host::KeyDoes::Fullscreen) {
         page::ToggleFullscreen();
-        if (enter) host::SwallowKeys(gPage.shell.held, PSP_CTRL_START);  // this Enter is not the game's
+        host::SwallowKeys(gPage.shell.held, action.swallow);  // an Alt+Enter is not the game's
         handled = true;
-    } else if (code == "F12") {
+    } else if (action.does == host::KeyDoes::Screenshot) {
         page::Screenshot(gPage.shown.pixels);
         handled = true;
-    } else if (host::KeyPressed(gPage.shell, key, false)) {
+    } else if (host::KeyPressed(gPage.shell, action.shellKey, action.ctrl)) {
         gPage.redraw = true;
         handled = true;
         UpdateHold();  // a leave lets a held console go on to take it
@@ -160,11 +159,7 @@ EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) {
 }
 
 void OnPadButtonDown(int button) {
-    host::PadButton role = button == kPadBottom || button == kPadStart ? host::PadButton::Confirm
-                           : button == kPadRight                       ? host::PadButton::Back
-                           : button == kPadCentre                      ? host::PadButton::Home
-                                                                       : host::PadButton::Other;
-    host::PadPressed(gPage.shell, role);
+    host::PadPressed(gPage.shell, ShellPadButton(button));
     gPage.redraw = true;
     UpdateHold();
 }

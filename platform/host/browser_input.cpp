@@ -1,38 +1,36 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser back-end's controller: the key and gamepad layout (see browser_input.h).
-// Rests on the console's button bits and the shared stick dead zone (held.h).
+// The browser back-end's controller (see browser_input.h). Rests on the shell's key
+// table (keys.h) and the shared stick dead zone (held.h).
 #include "host/browser_input.h"
 
-#include <cstring>
+#include <optional>
 
 #include "host/held.h"
-#include "pspctrl.h"
 
 namespace console::browser {
 
 namespace {
 
-struct KeyCode {
-    const char* code;
-    uint32_t button;
-};
+// The standard layout's places, by button index: face buttons bottom, right, left,
+// top; the shoulders; the triggers (unused); back, start; the stick presses (unused);
+// the D-pad; the centre (guide) button.
+std::optional<host::PadPlace> PlaceOf(int index) {
+    using host::PadPlace;
+    constexpr std::optional<PadPlace> kPlaces[] = {
+        PadPlace::Bottom, PadPlace::Right, PadPlace::Left,      PadPlace::Top,
+        PadPlace::LeftShoulder, PadPlace::RightShoulder, std::nullopt, std::nullopt,
+        PadPlace::Back,   PadPlace::Start, std::nullopt,        std::nullopt,
+        PadPlace::Up,     PadPlace::Down,  PadPlace::LeftArrow, PadPlace::RightArrow,
+        PadPlace::Guide,
+    };
+    if (index < 0 || index >= int(std::size(kPlaces))) return std::nullopt;
+    return kPlaces[index];
+}
 
-constexpr KeyCode kKeys[] = {
-    {"ArrowUp", PSP_CTRL_UP},       {"ArrowDown", PSP_CTRL_DOWN},    {"ArrowLeft", PSP_CTRL_LEFT},
-    {"ArrowRight", PSP_CTRL_RIGHT}, {"KeyZ", PSP_CTRL_CROSS},        {"KeyX", PSP_CTRL_CIRCLE},
-    {"KeyA", PSP_CTRL_SQUARE},      {"KeyS", PSP_CTRL_TRIANGLE},     {"Enter", PSP_CTRL_START},
-    {"NumpadEnter", PSP_CTRL_START}, {"Backspace", PSP_CTRL_SELECT}, {"KeyQ", PSP_CTRL_LTRIGGER},
-    {"KeyW", PSP_CTRL_RTRIGGER},
-};
-
-// The standard layout, by button index: face buttons bottom, right, left, top; the
-// shoulders; the triggers (unused); back, start; the stick presses (unused); the D-pad.
-constexpr uint32_t kPadButtons[] = {
-    PSP_CTRL_CROSS,    PSP_CTRL_CIRCLE,    PSP_CTRL_SQUARE, PSP_CTRL_TRIANGLE,
-    PSP_CTRL_LTRIGGER, PSP_CTRL_RTRIGGER,  0,               0,
-    PSP_CTRL_SELECT,   PSP_CTRL_START,     0,               0,
-    PSP_CTRL_UP,       PSP_CTRL_DOWN,      PSP_CTRL_LEFT,   PSP_CTRL_RIGHT,
-};
+const host::PadEntry* PadOf(int index) {
+    auto place = PlaceOf(index);
+    return place ? host::FindPad(*place) : nullptr;
+}
 
 // An axis of -1..1 as the range of held.h's StickButtons; a pad that reports no
 // value (NaN) is at rest.
@@ -44,16 +42,21 @@ int AxisValue(double v) {
 
 }  // namespace
 
-uint32_t KeyButton(const char* code) {
-    if (!code) return 0;
-    for (const KeyCode& k : kKeys)
-        if (std::strcmp(k.code, code) == 0) return k.button;
-    return 0;
+const host::Bindings& PageBindings() {
+    static const host::Bindings bindings = host::DefaultBindings();
+    return bindings;
 }
 
+uint32_t KeyButton(const char* code) { return code ? host::KeyButton(PageBindings(), code) : 0; }
+
 uint32_t PadButton(int index) {
-    if (index < 0 || index >= int(sizeof kPadButtons / sizeof kPadButtons[0])) return 0;
-    return kPadButtons[index];
+    const host::PadEntry* pad = PadOf(index);
+    return pad ? pad->button : 0;
+}
+
+host::PadButton ShellPadButton(int index) {
+    const host::PadEntry* pad = PadOf(index);
+    return pad ? pad->role : host::PadButton::Other;
 }
 
 uint32_t StickButtons(double x, double y) {

@@ -128,7 +128,8 @@ std::string PadItem(const std::string& name, const std::string& button, const st
 std::vector<std::string> CodesOf(KeyJob job, uint8_t port) {
     std::vector<std::string> codes;
     for (const KeyEntry& entry : KeyTable())
-        if (entry.job == job && (entry.ports & port) && entry.modifier == Modifier::None) codes.push_back(entry.code);
+        if (entry.job == job && entry.label && (entry.ports & port) && entry.modifier == Modifier::None)
+            codes.push_back(entry.code);
     return codes;
 }
 
@@ -149,7 +150,10 @@ std::string MakeJson() {
         const std::string name = script::ButtonName(names.button);
         std::string lower = name;
         for (char& c : lower) c = char(std::tolower((unsigned char)c));
-        pad.push_back(PadItem(lower, name, names.mark, names.text, binding.codes));
+        std::vector<std::string> listed;  // a touch sends each key once: no twin
+        for (const std::string& code : binding.codes)
+            if (!IsTwin(code)) listed.push_back(code);
+        pad.push_back(PadItem(lower, name, names.mark, names.text, listed));
         if (IsDpad(names.button)) continue;
         std::vector<std::string> keys;
         for (const std::string& code : binding.codes)

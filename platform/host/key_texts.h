@@ -24,7 +24,8 @@ std::vector<std::string> HelpKeyLines(const Bindings& bindings, const LabelOf& l
 //     "pad":  [ {"name": "cross", "button": "CROSS", "label": "\u2715", "text": "Cross",
 //                "codes": ["KeyZ"]}, ..., {"name": "leave", ...}, {"name": "quit", ...},
 //               {"name": "back", ...} ] }
-// A line item with an empty code is a label alone ("Arrows"). Made once; the pointer
+// A line item with an empty code is a label alone ("Arrows"); a pad button's codes
+// leave out the table's twins (a touch sends each key once). Made once; the pointer
 // stays valid.
 const char* KeyTableJson();
 

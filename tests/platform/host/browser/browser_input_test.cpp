@@ -65,8 +65,12 @@ TEST(BrowserPads, AreTheWindowsPadButtons) {
     for (const PadCase& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(console::browser::PadButton(c.index), console::window::PadButton(c.button));
+        EXPECT_EQ(console::browser::ShellPadButton(c.index), console::window::ShellPadButton(c.button));
     }
-    for (int index : {-1, 6, 7, 17, 64}) EXPECT_EQ(console::browser::PadButton(index), 0u) << index;
+    for (int index : {-1, 6, 7, 17, 64}) {
+        EXPECT_EQ(console::browser::PadButton(index), 0u) << index;
+        EXPECT_EQ(console::browser::ShellPadButton(index), console::host::PadButton::Other) << index;
+    }
 }
 
 struct StickCase {
