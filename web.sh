@@ -90,7 +90,7 @@ case "${1:-serve}" in
         build
         browser_deps
         native_game
-        tw_install_packages xvfb xdotool pkg-config libsdl2-dev
+        tw_install_deps test  # the window it is measured against runs under Xvfb
         TW_NODE_MODULES="$web/node/node_modules" node bench/page_cost.mjs "$web/site" build/release/tumblerwerk
         ;;
     *)

@@ -43,11 +43,11 @@ class PeriodPlayer extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const output = outputs[0];
     const left = output[0], right = output[1] || output[0];
-    const frames = left.length;
+    const pairs = left.length;
     const available = this.written - this.played;
     if (!this.playing) {
       if (available < this.prime) {  // not primed (yet, or again): silence
-        for (let i = 0; i < frames; i++) left[i] = right[i] = 0;
+        for (let i = 0; i < pairs; i++) left[i] = right[i] = 0;
         return true;
       }
       // Playing starts (again): the pair `played` sounds at context frame currentFrame.
@@ -55,7 +55,7 @@ class PeriodPlayer extends AudioWorkletProcessor {
       this.port.postMessage({ frame: currentFrame, played: this.played, underruns: this.starts - 1,
                               dropped: this.dropped });
     }
-    const n = Math.min(frames, available);
+    const n = Math.min(pairs, available);
     let at = (this.played % CAPACITY) * 2;
     for (let i = 0; i < n; i++) {
       left[i] = this.ring[at] / 32768;
@@ -63,9 +63,9 @@ class PeriodPlayer extends AudioWorkletProcessor {
       at += 2;
       if (at === this.ring.length) at = 0;
     }
-    for (let i = n; i < frames; i++) left[i] = right[i] = 0;
+    for (let i = n; i < pairs; i++) left[i] = right[i] = 0;
     this.played += n;
-    this.playing = n === frames && available > 0;
+    this.playing = n === pairs && available > 0;
     return true;
   }
 }

@@ -67,7 +67,7 @@ uint32_t Sample(uint64_t vblank) {
     return buttons;
 }
 
-void Audio(const int16_t* frames, int count) { page::Audio(frames, count); }
+void Audio(const int16_t* pairs, int count) { page::Audio(pairs, count); }
 
 int AudioQueued() { return page::AudioQueued(); }
 

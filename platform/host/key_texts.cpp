@@ -74,7 +74,10 @@ std::vector<std::string> BoundLabels(const Binding& binding, const LabelOf& labe
 
 std::string Joined(const std::vector<std::string>& parts, const char* between) {
     std::string joined;
-    for (const std::string& part : parts) joined += (joined.empty() ? "" : between) + part;
+    for (const std::string& part : parts) {
+        if (!joined.empty()) joined += between;
+        joined += part;
+    }
     return joined;
 }
 
@@ -215,7 +218,8 @@ std::vector<std::string> HelpKeyLines(const Bindings& bindings, const LabelOf& l
             lines.push_back(line);
             line.clear();
         }
-        line += (line.empty() ? "" : "   ") + item;
+        if (!line.empty()) line += "   ";
+        line += item;
     }
     if (!line.empty()) lines.push_back(line);
     return lines;

@@ -17,7 +17,10 @@ std::string KeysOf(const Bindings& bindings, uint32_t button) {
     std::string names;
     for (const Binding& binding : bindings)
         if (binding.button == button)
-            for (const std::string& code : binding.codes) names += (names.empty() ? "" : "/") + LayoutName(code);
+            for (const std::string& code : binding.codes) {
+                if (!names.empty()) names += '/';
+                names += LayoutName(code);
+            }
     return names;
 }
 
