@@ -484,11 +484,14 @@ void KeepFrame(const uint32_t* picture, uint64_t vblank) {
 
 }  // namespace
 
+void FlushTrace() {
+    if (!Tracing()) return;
+    std::unique_lock<std::mutex> lock(gCap.mutex);
+    if (Taking()) PushTrace(lock, true);
+}
+
 bool OnVblank(uint64_t vblank, const uint32_t* picture) {
-    if (Tracing() && vblank % kTraceFlushBlanks == 0) {
-        std::unique_lock<std::mutex> lock(gCap.mutex);
-        if (Taking()) PushTrace(lock, true);
-    }
+    if (vblank % kTraceFlushBlanks == 0) FlushTrace();
     KeepFrame(picture, vblank);
     return !Failed();
 }

@@ -46,6 +46,8 @@ void Audio(const int16_t* pairs, int count);
 // once a second of console time, the trace written so far goes to its file. False once
 // an output could not be written during this run (exit status 3).
 bool OnVblank(uint64_t vblank, const uint32_t* picture);
+// The trace written so far goes to its file (the clock is held: no blank may come).
+void FlushTrace();
 
 //----------------------------------------------------------------------------------
 // Pictures, for the frames above and for screenshots (host/screenshot.h).

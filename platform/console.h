@@ -60,7 +60,14 @@ struct Options {
     int scale = 0;              // window scale; 0: the largest that fits
     bool fullscreen = false;
     std::string recordPath;     // the window's buttons written as a script at the end
+    int speed = 0;              // game speed in per cent, one of kGameSpeeds; 0: not given
+                                // (the player's setting in the window, else 100)
+    bool cues = false;          // trace a "cue" line where each sound effect starts
 };
+
+// The game speeds a player may choose, in per cent: the vertical blanks come this much
+// as often (the sound keeps its own time).
+constexpr int kGameSpeeds[] = {100, 75, 50, 25};
 
 //----------------------------------------------------------------------------------
 // Back-ends: the host side of the screen, the controller, the sound and the clock.
@@ -103,6 +110,15 @@ void WaitUntilEnded();
 // no vertical blank, audio period or timer comes while it is held. Any host thread
 // but the processor; no effect on the virtual clock.
 void HoldClock(bool hold);
+// While the wall clock is held: lets exactly the next vertical blank pass (with the
+// audio periods and timers due up to it), then holds again at its moment. Nothing
+// while the clock runs. Any host thread but the processor.
+void StepClock();
+// The game speed from now on, in per cent (one of kGameSpeeds): the vertical blanks
+// come that much as often on the console's clock; audio periods and timers keep their
+// times. The next blank comes one new interval after the last. Any host thread but
+// the processor.
+void SetGameSpeed(int percent);
 
 // Notifies the exit callback at once, which runs on its thread; false when the program
 // registered none. Safe from any thread. The kernel's tests use it; back-ends ask

@@ -68,6 +68,8 @@ Blank OnVblank(uint64_t vblank, bool mainAsleep) {
     return leave ? Blank::Leave : Blank::GoOn;
 }
 
+void OnHeld() { capture::FlushTrace(); }
+
 // The hardware mixes its channels' blocks into the next period, which goes to the
 // back-end (the sound device); the capture gets each period once it has played. With a
 // sound device the next period follows the device's consumption: a little shorter when

@@ -33,6 +33,10 @@ void Close();               // after Halt: the outputs made whole and closed, th
 // and the display takes its picture (the back-end shows it, with `mainAsleep`, the
 // game sleeping for good; the capture keeps it).
 Blank OnVblank(uint64_t vblank, bool mainAsleep);
+// The wall clock is held and the processor has nothing left to do (after the hold
+// began, and after each blank let through): the trace so far goes to its file now,
+// not at the next second of console time, which may be long in coming.
+void OnHeld();
 // The audio hardware takes its next blocks at console time `now`; returns the length of
 // the next period.
 Ticks OnAudioPeriod(Ticks now);

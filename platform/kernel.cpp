@@ -87,6 +87,7 @@ struct RunState {
     // The clock.
     bool virtualClock = true;
     Ticks now = 0;
+    Ticks vblankInterval = kVblankTicks;  // longer at a slower game speed
     Ticks nextVblank = kVblankTicks;
     Ticks nextAudio = 0;  // the audio hardware's first period starts with the console
     long long maxFrames = -1;
@@ -224,6 +225,11 @@ void FireTimers(Ticks now) {
     for (Thread* t : due) MakeReady(t);
 }
 
+// The time between two vertical blanks at a game speed in per cent (0: full speed).
+Ticks VblankInterval(int percent) {
+    return percent > 0 && percent < 100 ? (kVblankTicks * 100 + percent - 1) / percent : kVblankTicks;
+}
+
 // The time of the next event of the clock: a blank, an audio period or a delay's end.
 Ticks NextEvent() { return std::min({k.nextVblank, k.nextAudio, EarliestTimer()}); }
 
@@ -235,7 +241,7 @@ void FireEventsUntil(Ticks until) {
         if (next > until) break;
         k.now = std::max(k.now, next);
         if (k.nextVblank == next) {
-            k.nextVblank += kVblankTicks;
+            k.nextVblank += k.vblankInterval;
             FireVblank();
         }
         if (k.nextAudio == next && !k.ending) FireAudio();
@@ -432,8 +438,12 @@ void Processor() {
     for (;;) {
         Ticks next = RunUntilIdle(lock, LLONG_MAX);
         if (next < 0) break;
-        if (k.heldSince) k.wake.wait(lock);  // until the clock goes on (or the end)
-        else k.wake.wait_until(lock, WallTimeOf(next));
+        if (k.heldSince) {  // until the clock goes on or steps (or the end)
+            devices::OnHeld();
+            k.wake.wait(lock);
+        } else {
+            k.wake.wait_until(lock, WallTimeOf(next));
+        }
     }
     EndFibers(lock);
     tProcessor = false;
@@ -656,6 +666,27 @@ void HoldClock(bool hold) {
     }
 }
 
+void StepClock() {
+    Lock lock(k.mutex);
+    if (!k.heldSince || k.virtualClock) return;
+    // The held moment moves on to the next blank's: the processor then fires what is
+    // due up to it, runs the threads it wakes until they wait, and stays held.
+    const Ticks frozen = WallTicks();
+    if (k.nextVblank > frozen) {
+        const Ticks ahead = k.nextVblank - frozen;
+        k.wallStart -= std::chrono::nanoseconds((ahead * 1000 + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond);
+    }
+    k.wake.notify_all();
+}
+
+void SetGameSpeed(int percent) {
+    Lock lock(k.mutex);
+    const Ticks last = k.nextVblank - k.vblankInterval;
+    k.vblankInterval = VblankInterval(percent);
+    k.nextVblank = last + k.vblankInterval;
+    k.wake.notify_all();
+}
+
 void YieldPoint() { Lock lock = Enter(); }
 
 uint64_t VblankCount() { return k.vblanks.load(); }
@@ -667,6 +698,12 @@ Ticks Now() {
 
 int StartConsole(const Options& options, const Backend* backend, int (*userMain)(int, char**), int argc,
                  char* argv[]) {
+    {
+        // The game speed first: a back-end may change it as it opens (a player's setting).
+        Lock lock(k.mutex);
+        k.vblankInterval = VblankInterval(options.speed);
+        k.nextVblank = k.vblankInterval;
+    }
     // What the run writes, then the host's devices: either refused, nothing stays open.
     if (int refused = devices::Open(options, backend)) return refused;
 

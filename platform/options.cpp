@@ -2,6 +2,7 @@
 // Reading the command line (see options.h).
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,6 +28,8 @@ const char kUsage[] =
     "  --scale N           window size, N times 480 x 272 (default: the largest that fits)\n"
     "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
     "  --record FILE       write the buttons of a windowed game as a script for --script\n"
+    "  --speed PERCENT     game speed: 100, 75, 50 or 25 (the sound keeps its pitch)\n"
+    "  --cues              trace a \"cue\" line where each sound effect starts\n"
     "  --help, --version\n"
     "An option's value may also follow an equals sign (--scale=2). Exit status: 0 when the\n"
     "game is left through HOME or --max-frames ends the run; 1 when no window can be opened;\n"
@@ -112,6 +115,15 @@ bool Read(int argc, char* argv[], const std::string& cwd, CommandLine* line, std
         } else if (arg == "--fullscreen") {
             if (!flag()) return false;
             options.fullscreen = true;
+        } else if (arg == "--cues") {
+            if (!flag()) return false;
+            options.cues = true;
+        } else if (arg == "--speed") {
+            if (!next()) return false;
+            const auto known = std::find_if(std::begin(kGameSpeeds), std::end(kGameSpeeds),
+                                            [&](int speed) { return value == std::to_string(speed); });
+            if (known == std::end(kGameSpeeds)) return Refuse(error, "--speed takes 100, 75, 50 or 25, not", value.c_str());
+            options.speed = *known;
         } else if (arg == "--script" || arg == "--record" || arg == "--trace" || arg == "--frames" ||
                    arg == "--audio-out") {
             if (!next()) return false;

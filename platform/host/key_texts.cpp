@@ -28,6 +28,10 @@ constexpr JobText kJobTexts[] = {
     {{Screenshot, Screenshot}, "screenshot", "Save the picture as\n.BI tumblerwerk\\- NNNN .png\nin the pictures folder."},
     {{Mute, Mute}, "mute", "Sound off and on."},
     {{VolumeDown, VolumeUp}, "volume", "Volume down and up, in steps of 10 per cent."},
+    {{Pause, Pause}, "pause", "Hold the game, and go on: the picture stays as it is."},
+    {{Step, Step}, "one blank", "While the game is held: let exactly one vertical blank pass (held down, one "
+                                "after another). A button pressed while the game is held counts in that blank."},
+    {{SlowerSpeed, FasterSpeed}, "speed", "Game speed down and up: 100, 75, 50 and 25 per cent."},
 };
 
 constexpr uint32_t kDpad[] = {PSP_CTRL_UP, PSP_CTRL_DOWN, PSP_CTRL_LEFT, PSP_CTRL_RIGHT};

@@ -45,6 +45,11 @@ constexpr KeyEntry kKeys[] = {
     {VolumeDown, 0, "NumpadSubtract", nullptr, None, kInWindow, false},
     {VolumeUp, 0, "Equal", "+", None, kInWindow, true},
     {VolumeUp, 0, "NumpadAdd", nullptr, None, kInWindow, false},
+    {Pause, 0, "KeyP", "P", None, kInBoth, false},
+    {Pause, 0, "Pause", "Pause", None, kInBoth, false},
+    {Step, 0, "Period", ".", None, kInBoth, false},
+    {SlowerSpeed, 0, "BracketLeft", "[", None, kInBoth, false},
+    {FasterSpeed, 0, "BracketRight", "]", None, kInBoth, false},
 };
 
 constexpr PadEntry kPads[] = {
@@ -157,7 +162,8 @@ KeyAction KeyDown(const Bindings& bindings, const KeyPress& press, uint8_t port)
         return action;
     }
     const KeyEntry* volume = Find(press, port, {VolumeDown, VolumeUp});
-    if (press.repeat && !volume) return action;
+    const KeyEntry* step = Find(press, port, {Step});
+    if (press.repeat && !volume && !step) return action;
     action.shellKey = ShellKey(press.code, port);
     action.ctrl = press.ctrl;
     const bool free = KeyButton(bindings, press.code) == 0;  // presses no console button
@@ -166,6 +172,13 @@ KeyAction KeyDown(const Bindings& bindings, const KeyPress& press, uint8_t port)
     } else if (free && volume) {
         action.does = KeyDoes::Volume;
         action.volumeStep = volume->job == VolumeDown ? -settings::kVolumeStep : settings::kVolumeStep;
+    } else if (free && Find(press, port, {Pause})) {
+        action.does = KeyDoes::Pause;
+    } else if (free && step) {
+        action.does = KeyDoes::Step;
+    } else if (const KeyEntry* speed = free ? Find(press, port, {SlowerSpeed, FasterSpeed}) : nullptr) {
+        action.does = KeyDoes::Speed;
+        action.speedStep = speed->job == SlowerSpeed ? -1 : 1;
     } else {
         action.does = KeyDoes::Shell;
     }

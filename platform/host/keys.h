@@ -31,6 +31,10 @@ enum class KeyJob {
     Mute,        // sound off and on
     VolumeDown,  // the volume by one step
     VolumeUp,
+    Pause,       // the game holds, and goes on
+    Step,        // while held: exactly one vertical blank passes
+    SlowerSpeed, // the game speed one step down or up (kGameSpeeds)
+    FasterSpeed,
 };
 
 // The ports a key works in.
@@ -114,12 +118,16 @@ enum class KeyDoes {
     Shell,       // offered to the shell alone
     Mute,        // offered to the shell, else sound off or on
     Volume,      // offered to the shell, else the volume by volumeStep
+    Pause,       // offered to the shell, else the game holds or goes on
+    Step,        // offered to the shell, else one blank passes (repeats while held)
+    Speed,       // offered to the shell, else the game speed by speedStep
 };
 struct KeyAction {
     KeyDoes does = KeyDoes::Nothing;
     Key shellKey = Key::Other;  // Shell, Mute, Volume: the key the shell is offered
     bool ctrl = false;          // ... with Control held
     int volumeStep = 0;         // Volume: per cent, down or up
+    int speedStep = 0;          // Speed: -1 slower, +1 faster
     uint32_t swallow = 0;  // Fullscreen: the game's buttons this key holds, hidden from it
     bool operator==(const KeyAction&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -37,6 +38,15 @@ bool ParseInt(const std::string& value, int low, int high, int* out) {
     long v = std::strtol(value.c_str(), &end, 10);
     if (errno || value.empty() || *end || v < low || v > high) return false;
     *out = int(v);
+    return true;
+}
+
+// A game speed: one of kGameSpeeds.
+bool ParseSpeed(const std::string& value, int* out) {
+    int speed = 0;
+    if (!ParseInt(value, 1, 100, &speed)) return false;
+    if (std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), speed) == std::end(kGameSpeeds)) return false;
+    *out = speed;
     return true;
 }
 
@@ -92,6 +102,10 @@ bool Parse(const std::string& text, Settings* settings, std::string* error) {
         else if (name == "pause_on_focus_loss") ok = ParseBool(value, &result.pauseOnFocusLoss);
         else if (name == "hint_shown") ok = ParseBool(value, &result.hintShown);
         else if (name == "message_seconds") ok = ParseInt(value, 1, 3600, &result.messageSeconds);
+        else if (name == "speed") ok = ParseSpeed(value, &result.speed);
+        else if (name == "haptic_cue") ok = ParseBool(value, &result.hapticCue);
+        else if (name == "visible_cue") ok = ParseBool(value, &result.visibleCue);
+        else if (name == "whole_scale") ok = ParseBool(value, &result.wholeScale);
         else if (name.rfind("key.", 0) == 0 && name.size() > 4 && !value.empty()) result.keys[name.substr(4)] = value;
         else return fail("unknown setting \"" + name + "\"");
         if (!ok) return fail("bad value \"" + value + "\" for " + name);
@@ -111,7 +125,11 @@ std::string Format(const Settings& s) {
         << "mute = " << Bool(s.mute) << "\n"
         << "pause_on_focus_loss = " << Bool(s.pauseOnFocusLoss) << "\n"
         << "hint_shown = " << Bool(s.hintShown) << "\n"
-        << "message_seconds = " << s.messageSeconds << "\n";
+        << "message_seconds = " << s.messageSeconds << "\n"
+        << "speed = " << s.speed << "\n"
+        << "haptic_cue = " << Bool(s.hapticCue) << "\n"
+        << "visible_cue = " << Bool(s.visibleCue) << "\n"
+        << "whole_scale = " << Bool(s.wholeScale) << "\n";
     for (const auto& [button, keys] : s.keys) out << "key." << button << " = " << keys << "\n";
     return out.str();
 }

@@ -20,6 +20,10 @@ struct Settings {
     bool pauseOnFocusLoss = true;
     bool hintShown = false;   // the first start's hint has been shown
     int messageSeconds = int(messages::kShown.count());  // how long a message stays over the picture
+    int speed = 100;          // game speed, per cent (kGameSpeeds)
+    bool hapticCue = false;   // a game controller rumbles where a sound effect starts
+    bool visibleCue = false;  // the window's edge flashes where a sound effect starts
+    bool wholeScale = true;   // the picture scaled by whole numbers only (black bars)
     std::map<std::string, std::string> keys;  // button name to key names ("CROSS" -> "Z, Space")
     bool operator==(const Settings&) const = default;
 };

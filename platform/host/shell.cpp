@@ -21,11 +21,13 @@ void CloseDialog(Shell& shell) {
 
 void ConfirmLeave(Shell& shell) {
     CloseDialog(shell);
+    shell.onHold = false;
     leave::Request();
 }
 
 void PlayAgain(Shell& shell) {
     CloseDialog(shell);
+    shell.onHold = false;
     shell.help = false;
     leave::RequestPlayAgain();
 }
@@ -62,6 +64,29 @@ bool HoldWhileAway(Shell& shell, bool away, bool pauseWhenAway, bool leaving) {
     if (hold == shell.paused) return false;
     shell.paused = hold;
     return true;
+}
+
+bool Holding(const Shell& shell) { return shell.paused || shell.onHold; }
+
+void ToggleHold(Shell& shell, bool leaving) { shell.onHold = !shell.onHold && !leaving; }
+
+bool StepSpeed(Shell& shell, int step) {
+    const int* at = std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), shell.speed);
+    const long index = at == std::end(kGameSpeeds) ? 0 : at - std::begin(kGameSpeeds);
+    // The list goes from fast to slow: slower is further on.
+    const long next = std::clamp(index - step, 0L, long(std::size(kGameSpeeds)) - 1);
+    if (kGameSpeeds[next] == shell.speed) return false;
+    shell.speed = kGameSpeeds[next];
+    return true;
+}
+
+std::string PaceMark(const Shell& shell) {
+    std::string mark = shell.onHold ? "paused" : "";
+    if (shell.speed == 100) return mark;
+    if (!mark.empty()) mark += " \u00b7 ";
+    mark += std::to_string(shell.speed);
+    mark += " %";
+    return mark;
 }
 
 void KeyboardTaken(Shell& shell) { SwallowKeys(shell.held, shell.held.keys); }

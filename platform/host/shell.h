@@ -20,6 +20,8 @@ struct Shell {
     bool help = false;       // the keys are on show: the game sees nothing
     bool ended = false;      // the game waits for nothing but HOME: say how to go on
     bool paused = false;     // the console holds (focus lost, page hidden)
+    bool onHold = false;     // the player holds the game (P): a step lets one blank pass
+    int speed = 100;         // the game speed, per cent (kGameSpeeds)
     bool playAgain = false;  // the port can play again (the dialog says R does)
     Held held;               // what the player holds
 };
@@ -51,6 +53,18 @@ void PlayAgain(Shell& shell);
 // is on its way (the console must run to take it). True when `paused` changed: the port
 // then holds or lets go the clock (HoldClock) and its sound.
 bool HoldWhileAway(Shell& shell, bool away, bool pauseWhenAway, bool leaving);
+
+// Whether the console holds: the player is away, or holds the game.
+bool Holding(const Shell& shell);
+// The player's hold on and off (P). Not while a leave is on its way (`leaving`): the
+// console must run to take it (ConfirmLeave and PlayAgain end the hold too).
+void ToggleHold(Shell& shell, bool leaving);
+// The game speed one step slower (-1) or faster (+1) among kGameSpeeds, staying at
+// the ends; true when it changed.
+bool StepSpeed(Shell& shell, int step);
+// What the port shows outside the picture while the pace is not the usual one
+// ("paused", "50 %"), joined by " · "; empty at full speed and running.
+std::string PaceMark(const Shell& shell);
 
 // The port has just taken the keyboard (the window opened or got the focus back): keys
 // already down count only once they have been let go and pressed again. Call it once

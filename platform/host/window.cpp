@@ -21,6 +21,7 @@
 #include "host/shell.h"
 #include "host/window_help.h"
 #include "host/window_input.h"
+#include "host/window_pace.h"
 #include "host/window_sound.h"
 #include "host/window_video.h"
 #include "leave.h"
@@ -53,6 +54,7 @@ struct Window {
     std::atomic<bool> wakePending{false};
     std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
     std::atomic<uint32_t> buttons{0};  // what the game sees, published by the event loop
+    Pace pace;                         // the hold, the steps, the game speed
     script::Recording recording;       // --record
 };
 
@@ -122,9 +124,12 @@ bool WindowOpen(const Options& options) {
     OpenSound(gWin.sound);
     ResetPicture(gWin.picture);
     gWin.redraw = true;
-    gWin.shell = host::Shell{.playAgain = true};
+    gWin.shell = host::Shell{.speed = options.speed ? options.speed : gWin.settings.now.speed, .playAgain = true};
+    if (gWin.shell.speed != 100) SetGameSpeed(gWin.shell.speed);
     gWin.asleepNoted = false;
     gWin.buttons = 0;
+    gWin.pace.latched = 0;
+    gWin.pace.holding = false;
     TookKeyboard(gWin.input, gWin.shell, gWin.video.window);
     gWin.open = true;
     messages::SetListener(WakeForMessage);
@@ -144,7 +149,7 @@ void WindowPresent(const Frame& frame) {
 }
 
 uint32_t WindowSample(uint64_t vblank) {
-    uint32_t buttons = gWin.buttons.load();
+    uint32_t buttons = gWin.buttons.load() | TakeLatched(gWin.pace);
     script::RecordSample(gWin.recording, vblank, buttons);
     return buttons;
 }
@@ -162,15 +167,9 @@ void WindowEnding() {
 //----------------------------------------------------------------------------------
 // The event loop's side.
 
-void PublishButtons() { gWin.buttons = host::GameButtons(gWin.shell); }
-
-// The window lost or took back the keyboard focus: the console holds or goes on, with
-// its sound where it stood.
-void HoldForFocus(bool lost) {
-    if (!host::HoldWhileAway(gWin.shell, lost, gWin.settings.now.pauseOnFocusLoss, false)) return;
-    HoldClock(gWin.shell.paused);
-    HoldSound(gWin.sound, gWin.shell.paused);
-    gWin.redraw = true;
+void PublishButtons() {
+    gWin.buttons = host::GameButtons(gWin.shell);
+    Latch(gWin.pace, gWin.shell, gWin.buttons.load());
 }
 
 // Carries out what a key pressed does (KeyDown decides).
@@ -190,6 +189,8 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume, !gWin.settings.now.mute);
     } else if (action.does == KeyDoes::Volume) {
         SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume + action.volumeStep, false);
+    } else {
+        PaceKey(gWin.shell, gWin.settings.now, action);
     }
 }
 
@@ -210,9 +211,10 @@ void HandleEvent(const SDL_Event& event) {
         host::ConfirmLeave(gWin.shell);
         PublishButtons();
     } else if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HoldForFocus(true);
+        const bool lost = event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+        if (lost || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            host::HoldWhileAway(gWin.shell, lost, gWin.settings.now.pauseOnFocusLoss, false);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            HoldForFocus(false);
             TookKeyboard(gWin.input, gWin.shell, gWin.video.window);
             PublishButtons();
         }
@@ -248,6 +250,7 @@ void WindowRun() {
         if (got) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
+            if (FollowHold(gWin.pace, gWin.shell, gWin.video, gWin.sound)) gWin.redraw = true;
         }
         if (gWin.redraw) Render();
     }

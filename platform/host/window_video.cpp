@@ -134,6 +134,12 @@ bool ToggleFullscreen(Video& video) {
     return on;
 }
 
+void ShowPaceMark(Video& video, const std::string& mark) {
+    if (mark == video.mark || !video.window) return;
+    video.mark = mark;
+    SDL_SetWindowTitle(video.window, mark.empty() ? "Tumblerwerk" : ("Tumblerwerk (" + mark + ")").c_str());
+}
+
 int ResizedScale(const Video& video) {
     if (!video.window || Fullscreen(video)) return 0;
     int w = 0, h = 0;

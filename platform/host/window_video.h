@@ -22,6 +22,7 @@ struct Video {
     SDL_Texture* texture = nullptr;
     int openedScale = 0;                        // the window's scale as opened
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
+    std::string mark;                           // the pace shown in the title
 };
 
 // Starts SDL's video and opens the window at `scale` (0: the largest whole scale that
@@ -36,6 +37,9 @@ bool Fullscreen(const Video& video);
 // Full screen on or off; a window coming back gets the size it had. Returns whether
 // it is full screen now.
 bool ToggleFullscreen(Video& video);
+// The pace ("paused", "50 %") in the window's title, outside the picture: "Tumblerwerk
+// (paused)"; empty: the name alone.
+void ShowPaceMark(Video& video, const std::string& mark);
 // The whole scale of a window the player resized, to open at next time; 0 when it is
 // full screen or as it was opened.
 int ResizedScale(const Video& video);

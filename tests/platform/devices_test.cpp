@@ -54,7 +54,9 @@ TEST(Opening, OutputsGoFirstAndARefusedRunLeavesNothingOpen) {
         EXPECT_EQ(console::RunConsole(options, &backend, NeverRuns, 1, argv), c.status);
         EXPECT_EQ(gBackendAsked, c.backendAsked);
         EXPECT_FALSE(console::capture::Tracing()) << "the trace was left open";
-        if (c.backendAsked) EXPECT_EQ(support::FileSize(options.tracePath), 0) << "the trace is not whole";
+        if (c.backendAsked) {
+            EXPECT_EQ(support::FileSize(options.tracePath), 0) << "the trace is not whole";
+        }
         std::filesystem::remove_all(dir);
     }
 }

@@ -72,6 +72,8 @@ std::string Describe(const CommandLine& line) {
     add(o.headless, "headless");
     add(o.realtime, "realtime");
     add(o.fullscreen, "fullscreen");
+    add(o.cues, "cues");
+    add(o.speed != 0, "speed=" + std::to_string(o.speed));
     add(line.help, "help");
     add(line.version, "version");
     add(o.scale != 0, "scale=" + std::to_string(o.scale));
@@ -120,6 +122,8 @@ const Taken kTaken[] = {
     {"PathsMadeAbsolute", {"--trace", "out/../t.txt", "--frames", "./f", "--audio-out", "/elsewhere/a.wav"},
      "trace=DIR/t.txt frames=DIR/f audio-out=/elsewhere/a.wav"},
     {"SmallestScale", {"--scale", "1"}, "scale=1"},
+    {"SpeedsAndCues", {"--headless", "--speed", "50", "--cues"}, "headless cues speed=50"},
+    {"SlowestSpeed", {"--speed=25"}, "speed=25"},
     {"LargestScale", {"--scale=64"}, "scale=64"},
     {"LargestFrameCount", {"--headless", "--max-frames", "9223372036854775807"},
      "headless max-frames=9223372036854775807"},
@@ -207,6 +211,7 @@ const Refused kValues[] = {
     {"EmptyAfterEquals", {"--scale="}, "empty value for --scale"},
     {"FlagWithAValue", {"--headless=yes"}, "no value expected for --headless"},
     {"FlagWithAnEmptyValue", {"--fullscreen="}, "no value expected for --fullscreen"},
+    {"CuesWithAValue", {"--cues=on"}, "no value expected for --cues"},
 };
 
 // Numbers out of their option's range or not whole numbers at all.
@@ -216,6 +221,8 @@ const Refused kNumbers[] = {
     {"ScaleNegative", {"--scale", "-2"}, "--scale takes a whole number from 1 to 64, not -2"},
     {"ScaleWithALetter", {"--scale", "2x"}, "--scale takes a whole number from 1 to 64, not 2x"},
     {"ScaleAFraction", {"--scale", "1.5"}, "--scale takes a whole number from 1 to 64, not 1.5"},
+    {"SpeedNotAChoice", {"--speed", "60"}, "--speed takes 100, 75, 50 or 25, not 60"},
+    {"SpeedWithASign", {"--speed", "+50"}, "--speed takes 100, 75, 50 or 25, not +50"},
     {"FrameCountNegative", {"--headless", "--max-frames", "-1"}, "--max-frames takes a whole number from 0 up, not -1"},
     {"FrameCountPastTheLargest", {"--headless", "--max-frames", "9223372036854775808"},
      "--max-frames takes a whole number from 0 up, not 9223372036854775808"},

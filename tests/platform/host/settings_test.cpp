@@ -27,6 +27,9 @@ TEST(SettingsText, ReadsWhatItWritesAndRefusesWhatItCannotRead) {
     changed.pauseOnFocusLoss = false;
     changed.hintShown = true;
     changed.messageSeconds = 9;
+    changed.speed = 50;
+    changed.hapticCue = changed.visibleCue = true;
+    changed.wholeScale = false;
     changed.keys = {{"CROSS", "Z, Space"}, {"START", "Return"}};
     for (const Settings& s : {Settings(), changed}) {
         Settings read;
@@ -44,6 +47,7 @@ TEST(SettingsText, ReadsWhatItWritesAndRefusesWhatItCannotRead) {
         {"colour = blue\n", "line 1: unknown setting \"colour\""},
         {"just words\n", "line 1: expected \"name = value\", not \"just words\""},
         {"message_seconds = 0\n", "line 1: bad value \"0\" for message_seconds"},
+        {"speed = 60\n", "line 1: bad value \"60\" for speed"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);

@@ -131,6 +131,42 @@ TEST(Shell, HoldsWhileThePlayerIsAwayIfTheyWantAndNoLeaveIsOnItsWay) {
     }
 }
 
+struct SpeedCase {
+    int from, step, to;
+    bool changed;
+};
+
+TEST(Shell, SpeedStepsThroughTheGameSpeedsAndStopsAtTheEnds) {
+    const SpeedCase cases[] = {
+        {100, -1, 75, true}, {75, -1, 50, true}, {50, -1, 25, true}, {25, -1, 25, false},
+        {25, 1, 50, true},   {75, 1, 100, true}, {100, 1, 100, false},
+    };
+    for (const SpeedCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.step));
+        Shell shell;
+        shell.speed = c.from;
+        EXPECT_EQ(console::host::StepSpeed(shell, c.step), c.changed);
+        EXPECT_EQ(shell.speed, c.to);
+    }
+}
+
+TEST(Shell, ThePlayersHoldShowsOutsideThePictureAndEndsForALeave) {
+    Shell shell;
+    EXPECT_EQ(console::host::PaceMark(shell), "");
+    console::host::ToggleHold(shell, false);
+    EXPECT_TRUE(console::host::Holding(shell));
+    EXPECT_EQ(console::host::PaceMark(shell), "paused");
+    shell.speed = 50;
+    EXPECT_EQ(console::host::PaceMark(shell), "paused \u00b7 50 %");
+    console::host::OpenDialog(shell);
+    console::host::ConfirmLeave(shell);
+    EXPECT_FALSE(console::host::Holding(shell)) << "the console runs to take the leave";
+    console::host::ToggleHold(shell, true);
+    EXPECT_FALSE(shell.onHold) << "no hold once a leave is on its way";
+    EXPECT_EQ(console::host::PaceMark(shell), "50 %");
+    EXPECT_TRUE(console::leave::Take());
+}
+
 // A frame buffer as the display shows it: 512 pixels a line.
 std::vector<uint32_t> Screen(uint32_t colour) {
     return std::vector<uint32_t>(size_t(PSP_SCREEN_LINE) * PSP_SCREEN_HEIGHT, colour);

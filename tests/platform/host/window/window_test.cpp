@@ -137,9 +137,10 @@ struct Launched : support::Process {
     int Wait() { return Process::Wait(std::chrono::duration_cast<std::chrono::seconds>(kDeadline)); }
 };
 
-// The id of our window, empty while there is none.
+// The id of our window, empty while there is none. Its title may carry the pace:
+// "Tumblerwerk (paused)".
 std::string WindowId() {
-    auto lines = Lines(Capture("xdotool search --name '^Tumblerwerk$' 2>/dev/null"));
+    auto lines = Lines(Capture("xdotool search --name '^Tumblerwerk( [(].*[)])?$' 2>/dev/null"));
     return lines.empty() ? "" : lines.front();
 }
 
@@ -831,6 +832,42 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
     pclose(other);
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+// The player's hold (P): no blank comes while it holds, each step (the period key) lets
+// exactly one pass, and a button tapped while it holds reaches the game at the step
+// that follows; the leave dialog still works. Each step is seen done by the probe's
+// report before the next; the trace, read once the game has ended, tells the blanks.
+TEST_F(Probe, ThePlayersHoldLetsOneBlankPassAStep) {
+    const fs::path trace = run.Folder() / "trace.txt";
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--trace", trace.string()}));
+    Key("key", "p");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string id = WindowId();
+        return !id.empty() && Capture("xdotool getwindowname " + id).find("(paused)") != std::string::npos;
+    })) << "the title never said paused";
+    constexpr int kCrosses = 3;
+    for (int i = 0; i < kCrosses; i++) {
+        size_t before = Reports(run).size();
+        Key("key", "z");  // let go before the step: it counts all the same
+        Key("key", "period");
+        ASSERT_TRUE(WaitForReport(kCross, before)) << "step " << 2 * i + 1;
+        before = Reports(run).size();
+        Key("key", "period");
+        ASSERT_TRUE(WaitForReport(0, before)) << "step " << 2 * i + 2;
+    }
+    Key("key", "Escape");
+    ASSERT_TRUE(WaitForDialog(true)) << "no leave dialog while held";
+    Key("key", "Return");
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    std::vector<uint64_t> crosses;  // the blanks whose read saw CROSS
+    for (const std::string& line : support::TraceLines(trace.string(), "ctrl")) {
+        unsigned long long blank = 0;
+        unsigned mask = 0;
+        if (std::sscanf(line.c_str(), "ctrl %llu %x", &blank, &mask) == 2 && (mask & kCross)) crosses.push_back(blank);
+    }
+    ASSERT_EQ(crosses.size(), size_t(kCrosses));
+    for (size_t i = 1; i < crosses.size(); i++) EXPECT_EQ(crosses[i] - crosses[i - 1], 2u) << "two steps, two blanks";
 }
 
 // A key already down when the window opens (the Enter that started the game from a

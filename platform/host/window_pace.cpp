@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The player's pace in the window (see window_pace.h). Rests on the shell's rules, the
+// console's clock (HoldClock, StepClock, SetGameSpeed), the sound and the title.
+#include "host/window_pace.h"
+
+#include <string>
+
+#include "console.h"
+#include "leave.h"
+#include "messages.h"
+
+namespace console::window {
+
+void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action) {
+    if (action.does == host::KeyDoes::Pause) {
+        host::ToggleHold(shell, leave::Requested());
+        messages::Post(shell.onHold ? "Paused" : "Going on");
+    } else if (action.does == host::KeyDoes::Step && shell.onHold) {
+        StepClock();
+    } else if (action.does == host::KeyDoes::Speed && host::StepSpeed(shell, action.speedStep)) {
+        now.speed = shell.speed;
+        SetGameSpeed(shell.speed);
+        messages::Post("Game speed " + std::to_string(shell.speed) + " %");
+    }
+}
+
+bool FollowHold(Pace& pace, const host::Shell& shell, Video& video, Sound& sound) {
+    const bool changed = host::Holding(shell) != pace.holding;
+    if (changed) {
+        pace.holding = !pace.holding;
+        HoldClock(pace.holding);
+        HoldSound(sound, pace.holding);
+    }
+    ShowPaceMark(video, host::PaceMark(shell));  // once the clock is held: "paused" is true
+    return changed;
+}
+
+void Latch(Pace& pace, const host::Shell& shell, uint32_t buttons) {
+    if (host::Holding(shell)) pace.latched |= buttons;
+}
+
+uint32_t TakeLatched(Pace& pace) { return pace.latched.exchange(0); }
+
+}  // namespace console::window

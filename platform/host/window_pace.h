@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The player's pace in the window: the console held while the player is away or holds
+// the game (P), one vertical blank at a time while held (.), the game speed ([ and ]),
+// and the pace shown in the window's title, outside the picture. The rules are the
+// shell's (shell.h); here the window's clock, sound and title follow them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "host/keys.h"
+#include "host/settings.h"
+#include "host/shell.h"
+#include "host/window_sound.h"
+#include "host/window_video.h"
+
+namespace console::window {
+
+struct Pace {
+    std::atomic<uint32_t> latched{0};  // pressed while the console held: for the next blank
+    bool holding = false;              // the clock and the sound are held
+};
+
+// A pace key pressed (Pause, Step, Speed; any other action does nothing): the hold on
+// or off, one blank let through while held, the game speed (kept in the settings).
+void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action);
+// After the events of a wake-up: the clock and the sound held or let go as the shell
+// says (away, held, a leave on its way), the pace in the title. True when the hold
+// changed (the picture's marks are drawn anew).
+bool FollowHold(Pace& pace, const host::Shell& shell, Video& video, Sound& sound);
+// What the game sees was published: while the console holds, the buttons pressed count
+// at the next blank (a step), even if let go before it.
+void Latch(Pace& pace, const host::Shell& shell, uint32_t buttons);
+// At a blank: the buttons latched since the last, cleared (the console's thread).
+uint32_t TakeLatched(Pace& pace);
+
+}  // namespace console::window
