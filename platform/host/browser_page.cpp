@@ -10,6 +10,7 @@
 #include "console.h"
 #include "host/browser.h"
 #include "host/key_texts.h"
+#include "host/setting_table.h"
 
 #ifndef TW_DATA_FILES
 #define TW_DATA_FILES ""
@@ -55,6 +56,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()
 // The keys the page names under the picture and puts on its touch pad, from the
 // shell's one table; valid for the module's life.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_key_table() { return console::host::KeyTableJson(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_settings_table() { return console::host::SettingTableJson(); }
 
 // The asset files, as the desktop's start-up looks for them in its data folder
 // (TW_DATA_FILES, from CMakeLists.txt's list): the page fetches them before main.

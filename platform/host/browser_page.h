@@ -22,6 +22,8 @@
 //   tw_vblanks()     the vertical blanks so far (the tests' waits)
 //   tw_clock()       the console's clock, in seconds
 //   tw_key_table()   the keys line's and the touch pad's keys, as JSON (key_texts.h)
+//   tw_settings_table()  the settings a player changes in play, with their values,
+//                    defaults and texts, as JSON (setting_table.h)
 //   tw_data_files()  the asset files the page fetches into /game, "a.png:b.wav"
 #pragma once
 #include <cstdint>

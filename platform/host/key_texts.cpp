@@ -24,6 +24,8 @@ constexpr JobText kJobTexts[] = {
     {{Leave, Leave}, "leave", "The leave dialog: Enter quits, R plays again, Escape returns."},
     {{KeyJob::PlayAgain, KeyJob::PlayAgain}, "play again", "Play again from the start."},
     {{Help, Help}, "this help", "Show the keys."},
+    {{Settings, Settings}, "settings", "The settings changed in play (see SETTINGS): Up and Down choose one, Left and "
+                                       "Right change it, Escape or F2 closes them; on a game controller the D-pad and B."},
     {{Fullscreen, Fullscreen}, "full screen", "Full screen on and off."},
     {{Screenshot, Screenshot}, "screenshot", "Save the picture as\n.BI tumblerwerk\\- NNNN .png\nin the pictures folder."},
     {{Mute, Mute}, "mute", "Sound off and on."},
@@ -76,15 +78,6 @@ std::vector<std::string> BoundLabels(const Binding& binding, const LabelOf& labe
     return labels;
 }
 
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-    std::string joined;
-    for (const std::string& part : parts) {
-        if (!joined.empty()) joined += between;
-        joined += part;
-    }
-    return joined;
-}
-
 const Binding* BindingOf(const Bindings& bindings, uint32_t button) {
     for (const Binding& binding : bindings)
         if (binding.button == button) return &binding;
@@ -106,15 +99,6 @@ std::string UsLabel(const std::string& code) {
 
 //----------------------------------------------------------------------------------
 // JSON.
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 std::string KeyJson(const std::string& code, const std::string& label) {
     return "{\"code\": " + Quoted(code) + ", \"label\": " + Quoted(label) + "}";
@@ -180,17 +164,31 @@ std::string MakeJson() {
     return "{\"line\": [" + Joined(line, ", ") + "],\n \"pad\": [" + Joined(pad, ", ") + "]}\n";
 }
 
-//----------------------------------------------------------------------------------
-// roff.
+}  // namespace
 
-// Text for roff: a minus as a minus, never a hyphen.
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
+    std::string joined;
+    for (const std::string& part : parts) {
+        if (!joined.empty()) joined += between;
+        joined += part;
+    }
+    return joined;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string Roff(const std::string& text) {
     std::string out;
     for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
     return out;
 }
-
-}  // namespace
 
 std::vector<std::string> HelpKeyLines(const Bindings& bindings, const LabelOf& labelOf, uint8_t port) {
     std::vector<std::string> lines = {"Keys"};

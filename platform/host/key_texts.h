@@ -32,4 +32,11 @@ const char* KeyTableJson();
 // The manual page's KEYS section, in roff, from its ".SH KEYS" line on.
 std::string ManualKeys();
 
+// What the texts on the keys and the settings (setting_table.h) are made with: parts
+// joined with `between`, a text as a JSON string, and text for roff (a minus as a
+// minus, never a hyphen).
+std::string Joined(const std::vector<std::string>& parts, const char* between);
+std::string Quoted(const std::string& text);
+std::string Roff(const std::string& text);
+
 }  // namespace console::host

@@ -36,6 +36,7 @@ constexpr KeyEntry kKeys[] = {
     {Confirm, 0, "NumpadEnter", nullptr, None, kInBoth, false},
     {KeyJob::PlayAgain, 0, "KeyR", "R", Ctrl, kInWindow, false},
     {Help, 0, "F1", "F1", None, kInWindow, false},
+    {Settings, 0, "F2", "F2", None, kInWindow, false},
     {Fullscreen, 0, "F11", "F11", None, kInBoth, false},
     {Fullscreen, 0, "Enter", "Enter", Alt, kInBoth, false},
     {Fullscreen, 0, "NumpadEnter", nullptr, Alt, kInBoth, false},
@@ -55,7 +56,7 @@ constexpr KeyEntry kKeys[] = {
 constexpr PadEntry kPads[] = {
     {PadPlace::Bottom, PSP_CTRL_CROSS, PadButton::Confirm, "A (bottom)"},
     {PadPlace::Right, PSP_CTRL_CIRCLE, PadButton::Back, "B (right)"},
-    {PadPlace::Left, PSP_CTRL_SQUARE, PadButton::Other, "X (left)"},
+    {PadPlace::Left, PSP_CTRL_SQUARE, PadButton::Settings, "X (left)"},
     {PadPlace::Top, PSP_CTRL_TRIANGLE, PadButton::PlayAgain, "Y (top)"},
     {PadPlace::LeftShoulder, PSP_CTRL_LTRIGGER, PadButton::Other, "left shoulder"},
     {PadPlace::RightShoulder, PSP_CTRL_RTRIGGER, PadButton::Other, "right shoulder"},
@@ -146,6 +147,7 @@ Key ShellKey(std::string_view code, uint8_t port) {
             case Leave: return Key::Escape;
             case KeyJob::PlayAgain: return Key::PlayAgain;
             case Help: return Key::Help;
+            case Settings: return Key::Settings;
             default: break;
         }
     }

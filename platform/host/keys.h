@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keys and pad buttons of every port with a player, said once: which key presses
-// which console button, the shell's own keys (leave, help, full screen, screenshot,
-// play again, mute, volume), and what a key pressed then does. Keys are named by their
+// which console button, the shell's own keys (leave, help, settings, full screen,
+// screenshot, play again, mute, volume), and what a key pressed then does. Keys are named by their
 // place on the keyboard, as the web's KeyboardEvent.code names it ("KeyZ", "Enter",
 // "F11"): the page reads those names as they come, the window maps SDL's scancodes onto
 // them. Pad buttons are named by their place on a standard pad, which SDL's game
@@ -26,6 +26,7 @@ enum class KeyJob {
     Confirm,     // in the dialog: leave
     PlayAgain,   // with Control, or in the dialog: play again from the start
     Help,        // shows and hides the keys
+    Settings,    // opens and closes the settings overlay (from the dialog too)
     Fullscreen,  // full screen on and off
     Screenshot,  // saves the picture shown
     Mute,        // sound off and on

@@ -68,10 +68,14 @@ Box PanelBox(const std::vector<std::string>& lines, Place place) {
     return Box{(kPictureWidth - width) / 2, y, width, height};
 }
 
-// The leave dialog's lines; with `reset`, R plays again.
-std::vector<std::string> LeaveDialogLines(bool reset) {
-    if (reset) return {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit      B: back"};
-    return {"Quit the game?", "Enter: quit   Esc: back", "pad A: quit     B: back"};
+// The leave dialog's lines; with `reset`, R plays again; with `settings`, F2 and the
+// pad's X open the settings.
+std::vector<std::string> LeaveDialogLines(bool reset, bool settings) {
+    std::vector<std::string> lines;
+    if (reset) lines = {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit      B: back"};
+    else lines = {"Quit the game?", "Enter: quit   Esc: back", "pad A: quit     B: back"};
+    if (settings) lines.push_back("F2 or pad X: settings");
+    return lines;
 }
 
 }  // namespace
@@ -89,8 +93,8 @@ void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place p
     }
 }
 
-void DrawLeaveDialog(uint32_t* picture, bool reset) {
-    DrawPanel(picture, LeaveDialogLines(reset), Place::Center, true);
+void DrawLeaveDialog(uint32_t* picture, bool reset, bool settings) {
+    DrawPanel(picture, LeaveDialogLines(reset, settings), Place::Center, true);
 }
 
 std::vector<std::string> Wrap(const std::string& message) {

@@ -27,8 +27,9 @@ enum class Place { Center, Top };
 // asked. Lines longer than kColumns are cut.
 void DrawPanel(uint32_t* picture, const std::vector<std::string>& lines, Place place, bool dim);
 
-// Dims the picture and draws the leave dialog over it.
-void DrawLeaveDialog(uint32_t* picture, bool reset = false);
+// Dims the picture and draws the leave dialog over it; with `reset` it says R plays
+// again, with `settings` how to open the settings.
+void DrawLeaveDialog(uint32_t* picture, bool reset = false, bool settings = false);
 
 // The messages, oldest first, each on a dark strip along the bottom of the picture,
 // long ones wrapped onto further lines.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Reading and writing the settings file. It is read as the game's assets are, at once
+// Reading and writing the settings file, a line a setting of the table
+// (setting_table.h). It is read as the game's assets are, at once
 // and only when it is a regular file (a named pipe there would hold the window's start
 // up for ever), and written under a scratch name and renamed once whole
 // (whole_file.h), so a crash never leaves half a file.
@@ -19,38 +20,12 @@
 
 #include "console.h"
 #include "files.h"
+#include "host/setting_table.h"
 #include "host/user_folders.h"
 #include "whole_file.h"
 
 namespace console::settings {
 namespace {
-
-bool ParseBool(const std::string& value, bool* out) {
-    if (value == "true" || value == "yes" || value == "on" || value == "1") *out = true;
-    else if (value == "false" || value == "no" || value == "off" || value == "0") *out = false;
-    else return false;
-    return true;
-}
-
-bool ParseInt(const std::string& value, int low, int high, int* out) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(value.c_str(), &end, 10);
-    if (errno || value.empty() || *end || v < low || v > high) return false;
-    *out = int(v);
-    return true;
-}
-
-// A game speed: one of kGameSpeeds.
-bool ParseSpeed(const std::string& value, int* out) {
-    int speed = 0;
-    if (!ParseInt(value, 1, 100, &speed)) return false;
-    if (std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), speed) == std::end(kGameSpeeds)) return false;
-    *out = speed;
-    return true;
-}
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
 
 // The whole of a file opened for reading; false with errno set.
 bool ReadAll(int fd, std::string* text) {
@@ -94,21 +69,13 @@ bool Parse(const std::string& text, Settings* settings, std::string* error) {
         if (eq == std::string::npos) return fail("expected \"name = value\", not \"" + line + "\"");
         std::string name = Trimmed(line.substr(0, eq));
         std::string value = Trimmed(line.substr(eq + 1));
-        bool ok = true;
-        if (name == "scale") ok = ParseInt(value, 0, 64, &result.scale);
-        else if (name == "fullscreen") ok = ParseBool(value, &result.fullscreen);
-        else if (name == "volume") ok = ParseInt(value, 0, 100, &result.volume);
-        else if (name == "mute") ok = ParseBool(value, &result.mute);
-        else if (name == "pause_on_focus_loss") ok = ParseBool(value, &result.pauseOnFocusLoss);
-        else if (name == "hint_shown") ok = ParseBool(value, &result.hintShown);
-        else if (name == "message_seconds") ok = ParseInt(value, 1, 3600, &result.messageSeconds);
-        else if (name == "speed") ok = ParseSpeed(value, &result.speed);
-        else if (name == "haptic_cue") ok = ParseBool(value, &result.hapticCue);
-        else if (name == "visible_cue") ok = ParseBool(value, &result.visibleCue);
-        else if (name == "whole_scale") ok = ParseBool(value, &result.wholeScale);
-        else if (name.rfind("key.", 0) == 0 && name.size() > 4 && !value.empty()) result.keys[name.substr(4)] = value;
-        else return fail("unknown setting \"" + name + "\"");
-        if (!ok) return fail("bad value \"" + value + "\" for " + name);
+        if (name.rfind("key.", 0) == 0 && name.size() > 4 && !value.empty()) {
+            result.keys[name.substr(4)] = value;
+            continue;
+        }
+        const host::SettingEntry* entry = host::FindSetting(name);
+        if (!entry) return fail("unknown setting \"" + name + "\"");
+        if (!host::ReadValue(*entry, value, &result)) return fail("bad value \"" + value + "\" for " + name);
     }
     *settings = result;
     return true;
@@ -118,18 +85,9 @@ std::string Format(const Settings& s) {
     std::ostringstream out;
     out << "# Tumblerwerk's window settings, written when the game ends.\n"
         << "# scale: the window's size in multiples of 480 x 272 (0: the largest that fits).\n"
-        << "# key.BUTTON = KEY, KEY...: the keys of a console button (SDL's key names, by position).\n"
-        << "scale = " << s.scale << "\n"
-        << "fullscreen = " << Bool(s.fullscreen) << "\n"
-        << "volume = " << s.volume << "\n"
-        << "mute = " << Bool(s.mute) << "\n"
-        << "pause_on_focus_loss = " << Bool(s.pauseOnFocusLoss) << "\n"
-        << "hint_shown = " << Bool(s.hintShown) << "\n"
-        << "message_seconds = " << s.messageSeconds << "\n"
-        << "speed = " << s.speed << "\n"
-        << "haptic_cue = " << Bool(s.hapticCue) << "\n"
-        << "visible_cue = " << Bool(s.visibleCue) << "\n"
-        << "whole_scale = " << Bool(s.wholeScale) << "\n";
+        << "# key.BUTTON = KEY, KEY...: the keys of a console button (SDL's key names, by position).\n";
+    for (const host::SettingEntry& entry : host::SettingTable())
+        if (entry.kind != host::SettingKind::Keys) out << entry.name << " = " << host::FileValue(entry, s) << "\n";
     for (const auto& [button, keys] : s.keys) out << "key." << button << " = " << keys << "\n";
     return out.str();
 }

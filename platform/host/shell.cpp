@@ -8,6 +8,7 @@
 
 #include "host/backend.h"
 #include "leave.h"
+#include "pspctrl.h"
 #include "pspdisplay.h"
 
 namespace console::host {
@@ -32,12 +33,25 @@ void PlayAgain(Shell& shell) {
     leave::RequestPlayAgain();
 }
 
+// The settings overlay open or closed; what was held meanwhile stays hidden.
+void ShowSettings(Shell& shell, bool show) {
+    SwallowAll(shell.held);
+    shell.dialog = false;
+    shell.settings = show && shell.hasSettings;
+    shell.settingsRow = 0;
+}
+
 bool KeyPressed(Shell& shell, Key key, bool ctrl) {
     if (key == Key::PlayAgain && shell.playAgain && (ctrl || shell.dialog)) {
         PlayAgain(shell);
+    } else if (shell.settings) {
+        if (key == Key::Escape || key == Key::Settings) ShowSettings(shell, false);
     } else if (shell.dialog) {
         if (key == Key::Enter) ConfirmLeave(shell);
         if (key == Key::Escape) CloseDialog(shell);
+        if (key == Key::Settings && shell.hasSettings) ShowSettings(shell, true);
+    } else if (key == Key::Settings && shell.hasSettings && !shell.help) {
+        ShowSettings(shell, true);
     } else if (key == Key::Help || (shell.help && key == Key::Escape)) {
         shell.help = !shell.help;
         if (!shell.help) SwallowAll(shell.held);
@@ -50,13 +64,56 @@ bool KeyPressed(Shell& shell, Key key, bool ctrl) {
 }
 
 void PadPressed(Shell& shell, PadButton button) {
-    if (shell.dialog) {
+    if (shell.settings) {
+        if (button == PadButton::Back || button == PadButton::Home) ShowSettings(shell, false);
+    } else if (shell.dialog) {
         if (button == PadButton::Confirm) ConfirmLeave(shell);
         if (button == PadButton::Back || button == PadButton::Home) CloseDialog(shell);
         if (button == PadButton::PlayAgain && shell.playAgain) PlayAgain(shell);
+        if (button == PadButton::Settings && shell.hasSettings) ShowSettings(shell, true);
     } else if (button == PadButton::Home) {
         OpenDialog(shell);
     }
+}
+
+Move MoveOf(uint32_t buttons) {
+    if (buttons & PSP_CTRL_UP) return Move::Up;
+    if (buttons & PSP_CTRL_DOWN) return Move::Down;
+    if (buttons & PSP_CTRL_LEFT) return Move::Left;
+    if (buttons & PSP_CTRL_RIGHT) return Move::Right;
+    return Move::None;
+}
+
+const SettingEntry* MoveInSettings(Shell& shell, settings::Settings& now, Move move) {
+    const std::vector<const SettingEntry*> rows = InPlaySettings();
+    if (!shell.settings || rows.empty()) return nullptr;
+    const int last = int(rows.size()) - 1;
+    if (move == Move::Up || move == Move::Down) {
+        shell.settingsRow = std::clamp(shell.settingsRow + (move == Move::Down ? 1 : -1), 0, last);
+        return nullptr;
+    }
+    if (move != Move::Left && move != Move::Right) return nullptr;
+    const SettingEntry& entry = *rows[size_t(std::clamp(shell.settingsRow, 0, last))];
+    const int before = ValueOf(entry, now);
+    const int after = Stepped(entry, before, move == Move::Right ? 1 : -1);
+    if (after == before) return nullptr;
+    SetValue(entry, now, after);
+    return &entry;
+}
+
+std::vector<std::string> SettingsLines(const Shell& shell, const settings::Settings& now) {
+    std::vector<std::string> lines = {"Settings"};
+    const std::vector<const SettingEntry*> rows = InPlaySettings();
+    for (size_t i = 0; i < rows.size(); i++) {
+        std::string line = int(i) == shell.settingsRow ? "> " : "  ";
+        line += rows[i]->text;
+        line.resize(24, ' ');
+        lines.push_back(line + "< " + Shown(*rows[i], ValueOf(*rows[i], now)) + " >");
+    }
+    lines.push_back("");
+    lines.push_back("Up/Down: choose   Left/Right: change");
+    lines.push_back("Esc/F2: close     pad: D-pad, B: close");
+    return lines;
 }
 
 bool HoldWhileAway(Shell& shell, bool away, bool pauseWhenAway, bool leaving) {
@@ -91,7 +148,9 @@ std::string PaceMark(const Shell& shell) {
 
 void KeyboardTaken(Shell& shell) { SwallowKeys(shell.held, shell.held.keys); }
 
-uint32_t GameButtons(const Shell& shell) { return shell.dialog || shell.help ? 0 : Visible(shell.held); }
+uint32_t GameButtons(const Shell& shell) {
+    return shell.dialog || shell.help || shell.settings ? 0 : Visible(shell.held);
+}
 
 void ResetPicture(KeptPicture& kept) {
     std::fill(std::begin(kept.pixels), std::end(kept.pixels), 0xFF000000u);
@@ -122,14 +181,14 @@ std::vector<std::string> EndedLines(const Shell& shell) {
 std::vector<std::string> PausedLines() { return {"Paused", "The game goes on when the window has the focus"}; }
 
 const uint32_t* Compose(const Shell& shell, const uint32_t* picture, uint32_t* composed,
-                        const std::vector<std::string>& helpLines, const std::vector<std::string>& messages) {
-    const bool over = shell.dialog || shell.help;
+                        const std::vector<std::string>& panelLines, const std::vector<std::string>& messages) {
+    const bool over = shell.dialog || shell.help || shell.settings;
     if (!over && !shell.ended && !shell.paused && messages.empty()) return picture;
     std::memcpy(composed, picture, sizeof(uint32_t) * kPictureWidth * kPictureHeight);
     if (shell.ended && !over) DrawPanel(composed, EndedLines(shell), Place::Top, false);
     if (shell.paused && !over) DrawPanel(composed, PausedLines(), Place::Center, true);
-    if (shell.dialog) DrawLeaveDialog(composed, shell.playAgain);
-    if (shell.help) DrawPanel(composed, helpLines, Place::Center, true);
+    if (shell.dialog) DrawLeaveDialog(composed, shell.playAgain, shell.hasSettings);
+    if (shell.help || shell.settings) DrawPanel(composed, panelLines, Place::Center, true);
     DrawMessages(composed, messages);
     return composed;
 }

@@ -12,12 +12,16 @@
 
 #include "host/held.h"
 #include "host/overlay.h"
+#include "host/setting_table.h"
 
 namespace console::host {
 
 struct Shell {
     bool dialog = false;     // the leave dialog is open: the game sees nothing
     bool help = false;       // the keys are on show: the game sees nothing
+    bool settings = false;   // the settings overlay is open: the game sees nothing
+    int settingsRow = 0;     // its chosen row (InPlaySettings)
+    bool hasSettings = false;  // the port has the settings overlay (the dialog says how)
     bool ended = false;      // the game waits for nothing but HOME: say how to go on
     bool paused = false;     // the console holds (focus lost, page hidden)
     bool onHold = false;     // the player holds the game (P): a step lets one blank pass
@@ -27,17 +31,31 @@ struct Shell {
 };
 
 // The keys and pad buttons the shell answers, as a port maps them.
-enum class Key { Enter, Escape, PlayAgain, Help, Other };
-enum class PadButton { Confirm, Back, Home, PlayAgain, Other };
+enum class Key { Enter, Escape, PlayAgain, Help, Settings, Other };
+enum class PadButton { Confirm, Back, Home, PlayAgain, Settings, Other };
 
 // A key pressed (not a repeat); `ctrl` with Control held. True when the shell took it
-// (the game never sees it as anything but held): the dialog takes every key; Escape
-// opens the dialog, or closes the help; Help opens and closes the help; PlayAgain
-// with Control (or R in the dialog) plays again.
+// (the game never sees it as anything but held): the dialog and the settings overlay
+// take every key; Escape opens the dialog, or closes the help or the settings; Help
+// opens and closes the help; Settings opens and closes the settings (from the dialog
+// too, where the port has them); PlayAgain with Control (or R in the dialog) plays
+// again.
 bool KeyPressed(Shell& shell, Key key, bool ctrl);
 // A pad button pressed: in the dialog Confirm leaves, Back and Home return, PlayAgain
-// plays again; outside it Home opens it.
+// plays again, Settings opens the settings; in the settings Back and Home close them;
+// outside both Home opens the dialog.
 void PadPressed(Shell& shell, PadButton button);
+
+// A move in the settings overlay: a D-pad button of the console's, on a key or a pad.
+enum class Move { None, Up, Down, Left, Right };
+// The move of the console buttons a key or pad button presses (the D-pad's alone).
+Move MoveOf(uint32_t buttons);
+// In the open settings overlay: Up and Down choose a row, staying at the ends; Left and
+// Right change its value in `now` (Stepped). The setting changed, or null.
+const SettingEntry* MoveInSettings(Shell& shell, settings::Settings& now, Move move);
+// The settings overlay's lines: a title, a row a setting with its value, the chosen
+// one marked, and the keys that work it.
+std::vector<std::string> SettingsLines(const Shell& shell, const settings::Settings& now);
 
 void OpenDialog(Shell& shell);
 // Back to the game; what was held meanwhile stays hidden until let go.
@@ -92,9 +110,9 @@ std::vector<std::string> EndedLines(const Shell& shell);
 std::vector<std::string> PausedLines();
 
 // The picture to show: `picture` itself when nothing is over it, else `composed` with
-// the ended notice or the pause, the dialog, the help (helpLines) and the messages over
-// it.
+// the ended notice or the pause, the dialog, the help or the settings (panelLines) and
+// the messages over it.
 const uint32_t* Compose(const Shell& shell, const uint32_t* picture, uint32_t* composed,
-                        const std::vector<std::string>& helpLines, const std::vector<std::string>& messages);
+                        const std::vector<std::string>& panelLines, const std::vector<std::string>& messages);
 
 }  // namespace console::host

@@ -22,6 +22,7 @@
 #include "host/window_help.h"
 #include "host/window_input.h"
 #include "host/window_pace.h"
+#include "host/window_settings.h"
 #include "host/window_sound.h"
 #include "host/window_video.h"
 #include "leave.h"
@@ -124,7 +125,10 @@ bool WindowOpen(const Options& options) {
     OpenSound(gWin.sound);
     ResetPicture(gWin.picture);
     gWin.redraw = true;
-    gWin.shell = host::Shell{.speed = options.speed ? options.speed : gWin.settings.now.speed, .playAgain = true};
+    gWin.shell = host::Shell{.hasSettings = true,
+                             .speed = options.speed ? options.speed : gWin.settings.now.speed,
+                             .playAgain = true};
+    SetWholeScale(gWin.video, gWin.settings.now.wholeScale);
     if (gWin.shell.speed != 100) SetGameSpeed(gWin.shell.speed);
     gWin.asleepNoted = false;
     gWin.buttons = 0;
@@ -172,10 +176,19 @@ void PublishButtons() {
     Latch(gWin.pace, gWin.shell, gWin.buttons.load());
 }
 
-// Carries out what a key pressed does (KeyDown decides).
+// What the settings overlay reads and changes.
+SettingsParts Parts() { return {gWin.shell, gWin.settings.now, gWin.sound, gWin.video, gWin.input.bindings}; }
+
+// Carries out what a key pressed does (KeyDown decides; the open settings overlay takes
+// every key but full screen and screenshot).
 void OnKeyDown(const SDL_KeyboardEvent& key) {
     const KeyAction action =
         KeyDown(gWin.input.bindings, key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
+    if (action.does != KeyDoes::Fullscreen && action.does != KeyDoes::Screenshot &&
+        SettingsTakeKey(Parts(), action, key.keysym.scancode, key.repeat != 0)) {
+        gWin.redraw = true;
+        return;
+    }
     if (action.does == KeyDoes::Nothing) return;
     if (action.does == KeyDoes::Fullscreen) {
         gWin.settings.now.fullscreen = ToggleFullscreen(gWin.video);
@@ -203,7 +216,8 @@ void HandleEvent(const SDL_Event& event) {
     } else if (TakeInputEvent(gWin.input, gWin.shell.held, gWin.video.window, event)) {
         if (event.type == SDL_KEYDOWN) OnKeyDown(event.key);
         if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-            host::PadPressed(gWin.shell, ShellPadButton(SDL_GameControllerButton(event.cbutton.button)));
+            const auto button = SDL_GameControllerButton(event.cbutton.button);
+            if (!SettingsTakePad(Parts(), button)) host::PadPressed(gWin.shell, ShellPadButton(button));
             gWin.redraw = true;
         }
         PublishButtons();
@@ -226,7 +240,9 @@ void HandleEvent(const SDL_Event& event) {
 void Render() {
     gWin.shell.ended = gWin.asleepNoted.load();
     ShowComposed(gWin.video, gWin.picture, gWin.shell,
-                 gWin.shell.help ? HelpLines(gWin.input.bindings, gWin.settings.path) : std::vector<std::string>());
+                 gWin.shell.help       ? HelpLines(gWin.input.bindings, gWin.settings.path)
+                 : gWin.shell.settings ? SettingsOverlayLines(gWin.shell, gWin.settings.now)
+                                       : std::vector<std::string>());
     gWin.redraw = false;
 }
 

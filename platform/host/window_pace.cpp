@@ -18,10 +18,14 @@ void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction&
     } else if (action.does == host::KeyDoes::Step && shell.onHold) {
         StepClock();
     } else if (action.does == host::KeyDoes::Speed && host::StepSpeed(shell, action.speedStep)) {
-        now.speed = shell.speed;
-        SetGameSpeed(shell.speed);
+        SetSpeed(shell, now, shell.speed);
         messages::Post("Game speed " + std::to_string(shell.speed) + " %");
     }
+}
+
+void SetSpeed(host::Shell& shell, settings::Settings& now, int speed) {
+    shell.speed = now.speed = speed;
+    SetGameSpeed(speed);
 }
 
 bool FollowHold(Pace& pace, const host::Shell& shell, Video& video, Sound& sound) {

@@ -23,6 +23,9 @@ struct Pace {
 // A pace key pressed (Pause, Step, Speed; any other action does nothing): the hold on
 // or off, one blank let through while held, the game speed (kept in the settings).
 void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action);
+// The game speed from now on (one of kGameSpeeds): the shell's, the console's and the
+// settings'.
+void SetSpeed(host::Shell& shell, settings::Settings& now, int speed);
 // After the events of a wake-up: the clock and the sound held or let go as the shell
 // says (away, held, a leave on its way), the pace in the title. True when the hold
 // changed (the picture's marks are drawn anew).

@@ -140,6 +140,10 @@ void ShowPaceMark(Video& video, const std::string& mark) {
     SDL_SetWindowTitle(video.window, mark.empty() ? "Tumblerwerk" : ("Tumblerwerk (" + mark + ")").c_str());
 }
 
+void SetWholeScale(Video& video, bool whole) {
+    if (video.renderer) SDL_RenderSetIntegerScale(video.renderer, whole ? SDL_TRUE : SDL_FALSE);
+}
+
 int ResizedScale(const Video& video) {
     if (!video.window || Fullscreen(video)) return 0;
     int w = 0, h = 0;

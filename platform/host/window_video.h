@@ -40,6 +40,9 @@ bool ToggleFullscreen(Video& video);
 // The pace ("paused", "50 %") in the window's title, outside the picture: "Tumblerwerk
 // (paused)"; empty: the name alone.
 void ShowPaceMark(Video& video, const std::string& mark);
+// The picture scaled by whole numbers only, with black bars (the settings' whole_scale),
+// or to fill the window as far as its shape lets it.
+void SetWholeScale(Video& video, bool whole);
 // The whole scale of a window the player resized, to open at next time; 0 when it is
 // full screen or as it was opened.
 int ResizedScale(const Video& video);

@@ -870,6 +870,28 @@ TEST_F(Probe, ThePlayersHoldLetsOneBlankPassAStep) {
     for (size_t i = 1; i < crosses.size(); i++) EXPECT_EQ(crosses[i] - crosses[i - 1], 2u) << "two steps, two blanks";
 }
 
+// The settings overlay, worked by the keyboard alone: F2 opens it on the game speed's
+// row, Down and Up choose a row, Right slows the game a step at once (the title says
+// so), Escape closes it; the speed is in settings.ini once the game has ended.
+TEST_F(Probe, TheSettingsOverlayChangesTheSpeedAndKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Key("key", "F2");
+    ASSERT_TRUE(WaitForDialog(true)) << "no settings overlay";
+    for (const char* key : {"Down", "Up", "Right"}) Key("key", key);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string id = WindowId();
+        return !id.empty() && Contains(Capture("xdotool getwindowname " + id), "(75 %)");
+    })) << "the title never said 75 %";
+    for (unsigned mask : Reports(run)) EXPECT_EQ(mask, 0u) << "the game saw a key of the overlay";
+    Key("key", "Escape");
+    ASSERT_TRUE(WaitForDialog(false)) << "the overlay did not close";
+    Key("key", "Escape");
+    ASSERT_TRUE(WaitForDialog(true)) << "no leave dialog";
+    Key("key", "Return");
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_TRUE(Contains(ReadFile(run.SettingsFile()), "\nspeed = 75\n")) << ReadFile(run.SettingsFile());
+}
+
 // A key already down when the window opens (the Enter that started the game from a
 // terminal, held by the X server) is not the game's until it is let go and pressed
 // again: the title is not skipped.
