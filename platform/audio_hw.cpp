@@ -65,6 +65,10 @@ struct Hardware {
     int playing = 0;  // which of the two plays now
     bool periodValid = false;
     Ticks periodStart = 0;
+    // The effects channel's own part of the period being mixed, unscaled (zero where it
+    // plays nothing or a silent block), and where its sounds start.
+    int16_t effects[kPeriodPairs * 2] = {};
+    audiohw::Onsets effectsOnsets;
 };
 
 Hardware gHw;
@@ -105,6 +109,7 @@ void MixSpan(int32_t* sum, const int16_t* src, int n, int vl, int vr) {
 // playing ones run out (which lets their writers go on).
 void MixPeriod(int16_t* out) {
     int32_t sum[kPeriodPairs * 2] = {};
+    std::memset(gHw.effects, 0, sizeof gHw.effects);
     for (int c = 0; c < PSP_AUDIO_CHANNEL_MAX; c++) {
         Channel& ch = gHw.channels[c];
         Tail& tail = gHw.tails[c];
@@ -126,6 +131,8 @@ void MixPeriod(int16_t* out) {
             int n = std::min(kPeriodPairs - f, ch.playing.pairs - ch.position);
             const int16_t* src = ch.playing.samples.data() + ch.position * 2;
             const int vl = ch.playing.volumeLeft, vr = ch.playing.volumeRight;
+            if (c == audiohw::kEffectsChannel && n > 0 && !ch.playing.silent)
+                std::memcpy(gHw.effects + f * 2, src, size_t(n) * 2 * sizeof(int16_t));
             if (n > 0 && ch.playing.silent) {
                 tail.last[0] = tail.last[1] = 0;
                 tail.remaining = 0;  // playing again: any fade is over
@@ -153,12 +160,26 @@ Channel* ReservedChannel(int channel) {
 
 namespace audiohw {
 
+int SoundStart(Onsets& onsets, const int16_t* pairs, int count) {
+    int start = -1;
+    for (int i = 0; i < count; i++) {
+        if (pairs[i * 2] == 0 && pairs[i * 2 + 1] == 0) {
+            if (onsets.quiet < kQuietPairs) onsets.quiet++;
+            continue;
+        }
+        if (onsets.quiet >= kQuietPairs && start < 0) start = i;
+        onsets.quiet = 0;
+    }
+    return start;
+}
+
 void Boot() {
     for (Channel& ch : gHw.channels) ch = Channel();
     for (Tail& tail : gHw.tails) tail = Tail();
     gHw.playing = 0;
     gHw.periodValid = false;
     gHw.periodStart = 0;
+    gHw.effectsOnsets = Onsets();
 }
 
 Stretch Halt(Ticks now) {
@@ -176,6 +197,7 @@ Periods NextPeriod(Ticks now) {
     gHw.periodValid = true;
     gHw.periodStart = now;
     periods.next = gHw.periods[gHw.playing];
+    periods.soundStart = SoundStart(gHw.effectsOnsets, gHw.effects, kPeriodPairs);
     return periods;
 }
 

@@ -18,10 +18,27 @@ Stretch Halt(Ticks now);
 
 // At an audio period, at console time `now`: the period that has just played whole
 // (null before the first), and the next one, mixed from every channel's blocks
-// (kPeriodPairs pairs each). Both stay valid until the next call.
+// (kPeriodPairs pairs each). Both stay valid until the next call. soundStart: the pair
+// of `next` at which a sound starts on the effects channel (kEffectsChannel), -1 when
+// none does.
 struct Periods {
     const int16_t* played = nullptr;
     const int16_t* next = nullptr;
+    int soundStart = -1;
 };
 Periods NextPeriod(Ticks now);
+
+// The channel the effects mixer feeds (the audio channel library's first, which the
+// effects engine takes): where a sound starting is a sound effect starting.
+constexpr int kEffectsChannel = 0;
+
+// Where a sound starts in a channel's output, followed from one stretch to the next:
+// a pair that is not silent after at least kQuietPairs silent pairs (or after none at
+// all, the channel's beginning). A sound's own zero crossings are shorter than that.
+constexpr int kQuietPairs = kAudioRate / 100;  // 10 ms
+struct Onsets {
+    int quiet = kQuietPairs;  // silent pairs just before the next stretch
+};
+// The first pair of `count` pairs (left, right) at which a sound starts, or -1.
+int SoundStart(Onsets& onsets, const int16_t* pairs, int count);
 }  // namespace console::audiohw

@@ -15,6 +15,8 @@ namespace console::devices {
 namespace {
 const Backend* gBackend = nullptr;
 bool gRealClock = false;
+bool gCues = false;       // --cues: the trace says where each sound effect starts
+uint64_t gBlank = 0;      // the blank the console is in, as the trace counts it
 }  // namespace
 
 // The outputs first: a target that cannot be written stops the run before a window
@@ -26,11 +28,13 @@ int Open(const Options& options, const Backend* backend) {
         return 1;
     }
     gBackend = backend;
+    gCues = options.cues;
     return 0;
 }
 
 void Boot(bool realClock) {
     gRealClock = realClock;
+    gBlank = 0;
     trace::Boot();
     display::Boot();
     controller::Boot();
@@ -58,6 +62,7 @@ void Close() {
 // every output is still being written. Nothing draws meanwhile: the clock's events
 // come only when no thread runs or inside a platform call on the processor itself.
 Blank OnVblank(uint64_t vblank, bool mainAsleep) {
+    gBlank = vblank;
     trace::OnVblank(vblank);
     bool leave = controller::Sample(gBackend->sampleButtons(vblank));
     leave |= leave::Take();
@@ -73,11 +78,17 @@ void OnHeld() { capture::FlushTrace(); }
 // The hardware mixes its channels' blocks into the next period, which goes to the
 // back-end (the sound device); the capture gets each period once it has played. With a
 // sound device the next period follows the device's consumption: a little shorter when
-// its queue runs low, a little longer when it runs full.
+// its queue runs low, a little longer when it runs full. A sound effect starting in the
+// next period is a cue: the back-end hears of it after the period (it knows how far
+// ahead its device plays), and with --cues the trace says so.
 Ticks OnAudioPeriod(Ticks now) {
     audiohw::Periods periods = audiohw::NextPeriod(now);
     if (periods.played) capture::Audio(periods.played, kPeriodPairs);
     gBackend->audio(periods.next, kPeriodPairs);
+    if (periods.soundStart >= 0) {
+        gBackend->cue(gBlank, periods.soundStart);
+        if (gCues) Trace("cue");
+    }
     Ticks period = Ticks(kPeriodPairs) * kPairTicks;
     if (gRealClock) {
         int queued = gBackend->audioQueued();

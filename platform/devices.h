@@ -5,7 +5,7 @@
 // events, with the kernel lock held (but Open), and hands down what the devices need
 // (the blank's number, the time, whether the game sleeps for good); the devices answer
 // with what the event asks of the kernel. devices.cpp alone calls the back-end's
-// entries for the devices (present, sampleButtons, audio, audioQueued) and hands
+// entries for the devices (present, sampleButtons, audio, audioQueued, cue) and hands
 // down to each device what it took from them.
 #pragma once
 #include <cstdint>

@@ -30,5 +30,6 @@ export function pageCalls(turn) {
     planTurn: turnPlanner(turn),
     started: () => tell('started'),
     ended: (status) => tell('ended', { status }),
+    cue: (vblank, delay) => tell('cue', { vblank, delay }),
   };
 }

@@ -11,6 +11,7 @@
 //   ended     {status}   the game has ended, with its exit status
 //   failed    {what}     the module stopped on an error
 //   touchpad  {shown}    the touch pad came or went
+//   cue       {vblank, delay}  a sound effect starts at that blank, heard in `delay` ms
 const target = new EventTarget();
 
 export function tell(name, detail = {}) {

@@ -9,10 +9,11 @@
 import { GAME_FOLDER, INPUT_FOLDER, TRACE_PATH } from './constants.js';
 import { tell } from './events.js';
 import { show } from './messages.js';
-import { headless, maxFrames, script, trace } from './options.js';
+import { cues, headless, maxFrames, script, trace } from './options.js';
 import { pageCalls } from './bridge.js';
 import './harness.js';
 import './touch.js';
+import './cues.js';
 import './keys_line.js';
 import './install.js';
 // The About box stops keys short of the game while it is open: its key listeners come
@@ -33,6 +34,7 @@ if (headless) {
   if (maxFrames !== null) args.push('--max-frames', maxFrames);
 }
 if (trace) args.push('--trace', TRACE_PATH);  // a played game's trace, for tests
+if (cues) args.push('--cues');
 
 async function fetchInto(module, url, path) {
   try {

@@ -4,6 +4,7 @@
 //                      no sound, no touch pad (web/harness.js has its results)
 //   &script=URL        its controller script; &max-frames=N: it ends after N blanks
 //   ?trace             a played game traced (window.tumblerwerk.trace at the end)
+//   ?cues              the trace says where each sound effect starts (--cues)
 //   ?cushion=N         sound pairs kept beyond the console's queue (bench/page_cost.mjs)
 const params = new URLSearchParams(location.search);
 
@@ -11,4 +12,5 @@ export const headless = params.has('headless');
 export const script = params.get('script');  // null: none
 export const maxFrames = params.get('max-frames');  // null: none
 export const trace = params.has('trace');
+export const cues = params.has('cues');
 export const cushion = params.has('cushion') ? Number(params.get('cushion')) : 0;

@@ -10,6 +10,7 @@
 // another button moves the press there. The pad shows when the page is touched and
 // hides when a key or a gamepad is used; the leave dialog's answers show while the
 // game's side has the dialog open.
+import { VIBRATE_SETTING, vibrationOn } from './cues.js';
 import { on, tell } from './events.js';
 import { PAD_CLUSTERS } from './layout.js';
 import { headless } from './options.js';
@@ -19,7 +20,6 @@ import { toggleFullscreen } from './phone.js';
 // timer at the console's next event, a blank away at most) takes even the shortest tap.
 const MIN_PRESS_MS = 40;
 const VIBRATE_MS = 12;
-const VIBRATE_SETTING = 'tumblerwerk.vibrate';
 // What a button does other than hold its keys down, by its name.
 const ROLES = { leave: 'leave', quit: 'answer', back: 'answer', vibrate: 'vibrate', fullscreen: 'fullscreen' };
 
@@ -108,7 +108,7 @@ function letGo(codes) {
 //--------------------------------------------------------------------------------
 // Presses: each pointer (finger) holds the button under it.
 
-let vibrate = localStorage.getItem(VIBRATE_SETTING) !== 'off';
+let vibrate = vibrationOn();  // the cues' setting too (web/cues.js)
 const presses = new Map();  // pointerId -> { button, codes, since }
 
 function showVibrate() {

@@ -36,7 +36,7 @@ struct Backend {
     const char* name;
     // Opens the back-end's devices. False: a fatal problem, already reported.
     bool (*open)(const Options& options);
-    // The entries from here to audioQueued are called by the console's devices alone
+    // The entries from here to cue are called by the console's devices alone
     // (devices.cpp), on the processor, under the kernel's lock: copy, don't block.
     // At every vertical blank, after sampleButtons: the frame shown.
     void (*present)(const Frame& frame);
@@ -48,6 +48,10 @@ struct Backend {
     // Pairs handed to the sound device and not yet played; -1 when there is no
     // device (the wall clock alone paces the audio then).
     int (*audioQueued)(void);
+    // A sound effect starts in the period just handed to `audio`, `pair` pairs into it,
+    // at blank `vblank`: the back-end tells the player in ways other than sound (a
+    // rumble, a flash), as near to when the sound is heard as it can.
+    void (*cue)(uint64_t vblank, int pair);
     // Pairs the sound device should hold just after a period is handed to it: the
     // periods' pace follows the device so that its queue stays there. The queue's low
     // point, just before the next period, is this less one period (less how late that
@@ -75,6 +79,15 @@ struct Backend {
 // writes the cache back, is seen this many blanks late at most.
 constexpr int kQuietCompareBlanks = 15;
 
+
+// For `cue`: the milliseconds until a sound starting `pair` pairs into the period just
+// handed over is heard, when the device holds `queuedPairs` (counted after the period
+// went in; -1, no device: at once) and plays them in order.
+inline int CueDelayMs(int queuedPairs, int periodPairs, int pair) {
+    if (queuedPairs < 0) return 0;
+    const int ahead = (queuedPairs > periodPairs ? queuedPairs - periodPairs : 0) + pair;
+    return int((int64_t(ahead) * 1000 + kAudioRate / 2) / kAudioRate);
+}
 
 const Backend* HeadlessBackend();
 const Backend* WindowBackend();

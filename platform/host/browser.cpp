@@ -71,6 +71,9 @@ void Audio(const int16_t* pairs, int count) { page::Audio(pairs, count); }
 
 int AudioQueued() { return page::AudioQueued(); }
 
+// Right after the period went to the page's sound: the page cues when it is heard.
+void Cue(uint64_t vblank, int pair) { page::Cue(vblank, CueDelayMs(page::AudioQueued(), kPeriodPairs, pair)); }
+
 void Run() {}     // the page's main loop drives the console (browser_main.cpp)
 void Ending() {}  // the main loop sees the end at its next turn
 
@@ -193,6 +196,7 @@ Backend MakeHeadless() {
     b.name = "browser-headless";
     b.open = HeadlessOpen;
     b.present = Present;
+    b.cue = Cue;
     return b;
 }
 
@@ -203,6 +207,7 @@ const Backend kPage = {
     .sampleButtons = Sample,
     .audio = Audio,
     .audioQueued = AudioQueued,
+    .cue = Cue,
     // The periods come on time (wakeForAudio), so the queue may be shorter than the
     // window's by a quarter of a period: that much less latency, its low point still
     // three quarters of a period (17 ms) above a break.

@@ -27,6 +27,7 @@ EM_JS(void, tw_page_toggle_fullscreen, (void), { Module.twPage.toggleFullscreen(
 EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
 EM_JS(void, tw_page_started, (void), { Module.twPage.started(); });
 EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
+EM_JS(void, tw_page_cue, (double vblank, int delayMs), { Module.twPage.cue(vblank, delayMs); });
 
 namespace console::browser::page {
 
@@ -39,6 +40,7 @@ void ToggleFullscreen() { tw_page_toggle_fullscreen(); }
 void PlanTurn(double ms) { tw_page_plan_turn(ms); }
 void Started() { tw_page_started(); }
 void Ended(int status) { tw_page_ended(status); }
+void Cue(uint64_t vblank, int delayMs) { tw_page_cue(double(vblank), delayMs); }
 
 }  // namespace console::browser::page
 

@@ -16,6 +16,8 @@
 //   tw_page_plan_turn(ms)             call tw_turn in `ms` ms (the plan replaces the last)
 //   tw_page_started()                 the console has started
 //   tw_page_ended(status)             the game has ended with this exit status
+//   tw_page_cue(vblank, delayMs)      a sound effect starts at blank `vblank`, heard
+//                                     in `delayMs` ms (after what the page's sound holds)
 // The page calls the module (exports; web/main.js and web/harness.js):
 //   tw_turn()        a planned turn has come
 //   tw_draw_now()    draws the picture on show now (the test harness reads it back)
@@ -40,5 +42,6 @@ void ToggleFullscreen();
 void PlanTurn(double ms);
 void Started();
 void Ended(int status);
+void Cue(uint64_t vblank, int delayMs);
 
 }  // namespace console::browser::page

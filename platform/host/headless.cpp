@@ -22,6 +22,7 @@ void HeadlessPresent(const Frame&) {}
 uint32_t HeadlessSample(uint64_t vblank) { return script::Play(gScript, vblank); }
 void HeadlessAudio(const int16_t*, int) {}
 int HeadlessQueued() { return -1; }
+void HeadlessCue(uint64_t, int) {}
 // The process's main thread watches for requests to leave that the console does not take.
 void HeadlessRun() { leave::WatchUntilEnded(); }
 void HeadlessEnding() { leave::WakeWatch(); }
@@ -34,6 +35,7 @@ const Backend kHeadless = {
     .sampleButtons = HeadlessSample,
     .audio = HeadlessAudio,
     .audioQueued = HeadlessQueued,
+    .cue = HeadlessCue,
     .audioQueueTarget = 2 * kPeriodPairs,  // no device: unused
     .run = HeadlessRun,
     .ending = HeadlessEnding,

@@ -19,6 +19,7 @@
 #include "host/script.h"
 #include "host/settings.h"
 #include "host/shell.h"
+#include "host/window_cues.h"
 #include "host/window_help.h"
 #include "host/window_input.h"
 #include "host/window_pace.h"
@@ -56,6 +57,7 @@ struct Window {
     std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
     std::atomic<uint32_t> buttons{0};  // what the game sees, published by the event loop
     Pace pace;                         // the hold, the steps, the game speed
+    Cues cues;                         // the rumble and the flash where a sound effect starts
     script::Recording recording;       // --record
 };
 
@@ -113,6 +115,7 @@ bool WindowOpen(const Options& options) {
     }
     LoadSettings();
     gWin.recording = script::Recording{options.recordPath, {}};
+    gWin.video.cueBorder = gWin.settings.now.visibleCue ? kCueBorder : 0;
     if (!OpenVideo(gWin.video, options.scale > 0 ? options.scale : gWin.settings.now.scale,
                    options.fullscreen || gWin.settings.now.fullscreen)) {
         WindowClose();
@@ -121,6 +124,7 @@ bool WindowOpen(const Options& options) {
     gWin.wakeEvent = SDL_RegisterEvents(3);
     gWin.endEvent = gWin.wakeEvent + 1;
     gWin.messageEvent = gWin.wakeEvent + 2;
+    gWin.cues.event = SDL_RegisterEvents(1);
     OpenControllers(gWin.input);
     OpenSound(gWin.sound);
     ResetPicture(gWin.picture);
@@ -161,6 +165,11 @@ uint32_t WindowSample(uint64_t vblank) {
 void WindowAudio(const int16_t* pairs, int count) { QueuePeriod(gWin.sound, pairs, count); }
 
 int WindowQueued() { return QueuedPairs(gWin.sound); }
+
+// Right after the period went to the sound device: the cue comes when it is heard.
+void WindowCue(uint64_t, int pair) {
+    if (gWin.open) ScheduleCue(gWin.cues, CueDelayMs(QueuedPairs(gWin.sound), kPeriodPairs, pair));
+}
 
 // Wakes the event loop and the watchdog, which then see that the console has ended.
 void WindowEnding() {
@@ -210,6 +219,8 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
 void HandleEvent(const SDL_Event& event) {
     if (event.type == gWin.messageEvent) {
         gWin.redraw = true;
+    } else if (event.type == gWin.cues.event) {
+        if (OnCueEvent(gWin.cues, gWin.video, gWin.input.pads, gWin.settings.now, event.user)) gWin.redraw = true;
     } else if (event.type == gWin.wakeEvent) {
         gWin.wakePending = false;
         if (TakePicture(gWin.picture)) gWin.redraw = true;
@@ -280,6 +291,7 @@ const Backend kWindow = {
     .sampleButtons = WindowSample,
     .audio = WindowAudio,
     .audioQueued = WindowQueued,
+    .cue = WindowCue,
     .audioQueueTarget = kSoundQueueTarget,
     .run = WindowRun,
     .ending = WindowEnding,

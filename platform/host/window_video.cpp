@@ -25,11 +25,13 @@ using host::kPictureWidth;
 
 constexpr int kTitleBarAllowance = 40;  // room left for the window's title bar
 
-// The largest whole scale at which the picture fits the display's usable area.
-int FittingScale() {
+// The largest whole scale at which the picture, with `border` around it, fits the
+// display's usable area.
+int FittingScale(int border) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-    int scale = std::min(usable.w / kPictureWidth, (usable.h - kTitleBarAllowance) / kPictureHeight);
+    int scale = std::min(usable.w / (kPictureWidth + 2 * border),
+                         (usable.h - kTitleBarAllowance) / (kPictureHeight + 2 * border));
     return std::max(scale, 1);
 }
 
@@ -83,14 +85,15 @@ bool OpenVideo(Video& video, int scale, bool fullscreen) {
         Report("display", "cannot open a window (%s); run with --headless", NoDisplayReason().c_str());
         return false;
     }
-    if (scale <= 0) scale = FittingScale();
+    if (scale <= 0) scale = FittingScale(video.cueBorder);
     video.openedScale = scale;
-    video.windowedWidth = kPictureWidth * scale;
-    video.windowedHeight = kPictureHeight * scale;
+    const int width = kPictureWidth + 2 * video.cueBorder, height = kPictureHeight + 2 * video.cueBorder;
+    video.windowedWidth = width * scale;
+    video.windowedHeight = height * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     video.window = SDL_CreateWindow("Tumblerwerk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kPictureWidth * scale, kPictureHeight * scale, flags);
+                                    video.windowedWidth, video.windowedHeight, flags);
     if (video.window) video.renderer = SDL_CreateRenderer(video.window, -1, 0);  // no vsync
     if (video.renderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -104,9 +107,9 @@ bool OpenVideo(Video& video, int scale, bool fullscreen) {
     // The picture's alpha means nothing to the display: copy, don't blend.
     SDL_SetTextureBlendMode(video.texture, SDL_BLENDMODE_NONE);
     // Whole-number scaling with black bars, in the renderer's own (HiDPI) pixels.
-    SDL_RenderSetLogicalSize(video.renderer, kPictureWidth, kPictureHeight);
+    SDL_RenderSetLogicalSize(video.renderer, width, height);
     SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
-    SDL_SetWindowMinimumSize(video.window, kPictureWidth, kPictureHeight);
+    SDL_SetWindowMinimumSize(video.window, width, height);
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return true;
 }
@@ -158,7 +161,16 @@ void ShowComposed(Video& video, Picture& picture, const host::Shell& shell,
     SDL_UpdateTexture(video.texture, nullptr, shown, kPictureWidth * 4);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
-    SDL_RenderCopy(video.renderer, video.texture, nullptr, nullptr);
+    // The cue frame is the logical area around the picture: lit, the whole area is
+    // filled and the picture covers all of it but the frame.
+    const int b = video.cueBorder;
+    if (b > 0 && video.cueFlash) {
+        SDL_SetRenderDrawColor(video.renderer, 255, 214, 0, 255);  // amber
+        const SDL_Rect all{0, 0, kPictureWidth + 2 * b, kPictureHeight + 2 * b};
+        SDL_RenderFillRect(video.renderer, &all);
+    }
+    const SDL_Rect where{b, b, kPictureWidth, kPictureHeight};
+    SDL_RenderCopy(video.renderer, video.texture, nullptr, b > 0 ? &where : nullptr);
     SDL_RenderPresent(video.renderer);
 }
 

@@ -23,10 +23,18 @@ struct Video {
     int openedScale = 0;                        // the window's scale as opened
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
     std::string mark;                           // the pace shown in the title
+    // Visible cues: a frame this many of the picture's pixels wide kept around it (set
+    // before OpenVideo; 0: none, the window as without cues), lit while cueFlash.
+    int cueBorder = 0;
+    bool cueFlash = false;
 };
 
+// The frame's width around the picture while visible cues are on.
+constexpr int kCueBorder = 4;
+
 // Starts SDL's video and opens the window at `scale` (0: the largest whole scale that
-// fits the display), full screen or not. False when there is no display to show it
+// fits the display), full screen or not, the cue frame (video.cueBorder) around the
+// picture. False when there is no display to show it
 // on, reported in one line ("display: cannot open a window ..."); what was made is
 // then left for CloseVideo.
 bool OpenVideo(Video& video, int scale, bool fullscreen);
@@ -66,7 +74,8 @@ bool StagePicture(Picture& picture, const uint32_t* pixels, bool noted);
 // Takes the staged picture for show; true when it is a new one.
 bool TakePicture(Picture& picture);
 // Shows the picture on show in the window, with the shell's panels (the help as
-// `helpLines`) and the messages on show over it.
+// `helpLines`) and the messages on show over it, in the cue frame (lit or black) when
+// there is one.
 void ShowComposed(Video& video, Picture& picture, const host::Shell& shell,
                   const std::vector<std::string>& helpLines);
 // F12: the picture on show as the next numbered screenshot, said where on stderr.

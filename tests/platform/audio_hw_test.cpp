@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio_hw.h"
 #include "console.h"
 #include "process.h"
 #include "pspaudio.h"
@@ -174,3 +175,46 @@ INSTANTIATE_TEST_SUITE_P(Ways, Fade, testing::Values(FadeCase{"RunDry", false}, 
                          [](const testing::TestParamInfo<FadeCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+// Where a sound starts on a channel, stretch after stretch as the hardware mixes them
+// (1024 pairs each): each sounds over pairs [from, to) (from == to: quiet), with a silent
+// pair now and then inside a sound, as at its zero crossings.
+struct Sounding {
+    int from, to;
+};
+constexpr Sounding kQuiet{0, 0}, kWhole{0, 1024};
+
+struct OnsetCase {
+    const char* name;
+    std::vector<Sounding> stretches;
+    std::vector<int> expected;  // per stretch: the pair where a sound starts, or -1
+};
+
+class Onsets : public testing::TestWithParam<OnsetCase> {};
+
+TEST_P(Onsets, ASoundStartsOnlyAfterSilence) {
+    constexpr int kPairs = 1024;
+    console::audiohw::Onsets onsets;
+    const OnsetCase& c = GetParam();
+    ASSERT_EQ(c.stretches.size(), c.expected.size());
+    for (size_t i = 0; i < c.stretches.size(); i++) {
+        std::vector<int16_t> stretch(kPairs * 2, 0);
+        for (int p = c.stretches[i].from; p < c.stretches[i].to; p++)
+            stretch[p * 2 + p % 2] = int16_t(p % 3 == 2 ? 0 : 900 - p % 2 * 1800);
+        EXPECT_EQ(console::audiohw::SoundStart(onsets, stretch.data(), kPairs), c.expected[i]) << "stretch " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, Onsets,
+    testing::Values(
+        OnsetCase{"QuietSoundSoundQuietSound", {kQuiet, kWhole, kWhole, kQuiet, kWhole}, {-1, 0, -1, -1, 0}},
+        OnsetCase{"FromTheVeryFirstPair", {kWhole}, {0}},
+        OnsetCase{"MidStretch", {kQuiet, {700, 1024}, kQuiet, {300, 1024}}, {-1, 700, -1, 300}},
+        OnsetCase{"EndsMidStretch", {{100, 200}, {300, 1024}}, {100, 300}},
+        // 100 quiet pairs (2 ms) are a pause in a sound, not a new one.
+        OnsetCase{"ShortPause", {kWhole, {100, 1024}}, {0, -1}},
+        // A silence across two stretches counts whole: 200 + 241 quiet pairs (10 ms).
+        OnsetCase{"SilenceAcrossStretches", {{0, 824}, {241, 1024}}, {0, 241}},
+        OnsetCase{"SilenceJustTooShort", {{0, 824}, {240, 1024}}, {0, -1}}),
+    [](const testing::TestParamInfo<OnsetCase>& c) { return c.param.name; });
