@@ -3,7 +3,8 @@
 // (platform/host/browser_page.h) land here, each handed to the page's module it is
 // for, and what happened is told as the page's events (web/events.js). What a call
 // needs comes with it: the module's memory with the pointers into it, the blank a
-// picture came at, whether the leave dialog is open over it.
+// picture came at, whether the leave dialog is open over it, the pace and what is on
+// show in words.
 import { tell } from './events.js';
 import { toggleFullscreen } from './layout.js';
 import { sampled } from './latency.js';
@@ -31,5 +32,7 @@ export function pageCalls(turn) {
     started: () => tell('started'),
     ended: (status) => tell('ended', { status }),
     cue: (vblank, delay) => tell('cue', { vblank, delay }),
+    pace: (held, mark, said) => tell('pace', { held, mark, said }),
+    shows: (text) => tell('shows', { text }),
   };
 }

@@ -12,6 +12,10 @@
 //   failed    {what}     the module stopped on an error
 //   touchpad  {shown}    the touch pad came or went
 //   cue       {vblank, delay}  a sound effect starts at that blank, heard in `delay` ms
+//   pace      {held, mark, said}  the pace changed: the player holds the game or not,
+//                        the mark to show outside the picture ("paused", "50 %", ""),
+//                        the words for the player's change ("Paused", "" for none)
+//   shows     {text}     what is on show, in words (the canvas's text alternative)
 const target = new EventTarget();
 
 export function tell(name, detail = {}) {

@@ -3,8 +3,9 @@
 // {done: true, exitStatus, trace} (the trace of a ?trace or headless run, byte for byte
 // what the desktop's --trace writes), or {done: true, error} when the module stopped
 // on an error (said under the picture too); at any time screen(), the picture on show
-// as base64 of 480 x 272 RGBA bytes, the console's blanks and clock, the sound's
-// figures, the page's timings for the benches and whether the screen is held awake.
+// as base64 of 480 x 272 RGBA bytes, the console's blanks and clock, the page's turns
+// of it so far, the sound's figures, the page's timings for the benches and whether
+// the screen is held awake.
 import { TRACE_PATH } from './constants.js';
 import { on } from './events.js';
 import { input, pictures } from './latency.js';
@@ -13,6 +14,7 @@ import { headless, trace } from './options.js';
 import { wakeLockHeld } from './phone.js';
 import * as picture from './picture.js';
 import * as sound from './sound.js';
+import { turnsTaken } from './turns.js';
 
 let module = null, started = false;
 
@@ -38,6 +40,7 @@ const state = {
   audioUnderruns: sound.underruns,
   vblanks: () => module._tw_vblanks(),
   clock: () => module._tw_clock(),
+  turns: turnsTaken,
   wakeLockHeld,
 };
 window.tumblerwerk = state;

@@ -20,7 +20,7 @@ export const PAD_CLUSTERS = {
   face: [null, 'triangle', null, 'square', null, 'circle', null, 'cross', null],
   'menu-left': ['select'],
   'menu-right': ['start'],
-  'system-left': ['leave'],
+  'system-left': ['leave', 'pause', 'step'],  // pause and step when the setting asks (touch.js)
   'system-right': ['vibrate', 'fullscreen'],
   dialog: ['quit', 'back'],  // the leave dialog's answers, over the picture
 };

@@ -9,7 +9,7 @@
 import { GAME_FOLDER, INPUT_FOLDER, TRACE_PATH } from './constants.js';
 import { tell } from './events.js';
 import { show } from './messages.js';
-import { cues, headless, maxFrames, script, trace } from './options.js';
+import { cues, headless, maxFrames, script, speed, trace } from './options.js';
 import { pageCalls } from './bridge.js';
 import './harness.js';
 import './touch.js';
@@ -19,6 +19,8 @@ import './install.js';
 // The About box stops keys short of the game while it is open: its key listeners come
 // after the page's own and before the game's, which its main adds.
 import './about.js';
+import './pace.js';
+import './said.js';
 import makeModule from './tumblerwerk.js';
 
 // The command line, as the desktop's (platform/options.h).
@@ -35,6 +37,7 @@ if (headless) {
 }
 if (trace) args.push('--trace', TRACE_PATH);  // a played game's trace, for tests
 if (cues) args.push('--cues');
+if (speed !== null) args.push('--speed', speed);
 
 async function fetchInto(module, url, path) {
   try {

@@ -6,6 +6,7 @@
 //   ?trace             a played game traced (window.tumblerwerk.trace at the end)
 //   ?cues              the trace says where each sound effect starts (--cues)
 //   ?cushion=N         sound pairs kept beyond the console's queue (bench/page_cost.mjs)
+//   ?speed=N           the game speed in per cent (--speed: 100, 75, 50 or 25)
 const params = new URLSearchParams(location.search);
 
 export const headless = params.has('headless');
@@ -13,4 +14,5 @@ export const script = params.get('script');  // null: none
 export const maxFrames = params.get('max-frames');  // null: none
 export const trace = params.has('trace');
 export const cues = params.has('cues');
+export const speed = params.get('speed');  // null: full speed
 export const cushion = params.has('cushion') ? Number(params.get('cushion')) : 0;

@@ -4,9 +4,9 @@
 // travels in a buffer of a small pool that the worklet hands back once it has copied
 // it: nothing is made per period. Browsers let a page start sound only after the
 // player has pressed a key or clicked; until then the periods are dropped, and the
-// sound note under the picture says how to turn it on. While the page is hidden the
-// context is suspended (the console holds then, platform/host/browser.cpp), and
-// resumed when it shows again; at the end it is closed.
+// sound note under the picture says how to turn it on. While the page is hidden or the
+// player holds the game (the `pace` event) the context is suspended (the console holds
+// then, platform/host/browser.cpp), and resumed when it goes on; at the end it is closed.
 import { RATE } from './constants.js';
 import { on } from './events.js';
 import { show } from './messages.js';
@@ -47,7 +47,7 @@ async function start() {
     context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
     sound.context = context;
     context.onstatechange = () => {
-      note.hidden = context.state === 'running' || document.hidden;
+      note.hidden = context.state === 'running' || document.hidden || held;
     };
     step = 'the sound player (audio_worklet.js) did not load';  // a device, but no player
     await context.audioWorklet.addModule('audio_worklet.js');
@@ -76,7 +76,7 @@ async function start() {
   for (let i = 0; i < POOL; i++) sound.pool.push(new Int16Array(2 * 1024));
   sound.node = node;
   sound.wanted = true;
-  if (!document.hidden) context.resume().catch(() => {});
+  follow();
 }
 // A task after the press that allows it: making the AudioContext can hold the page a
 // good part of a second, and the press itself (the pad's key, the game's START)
@@ -87,12 +87,18 @@ function startSoon() {
 addEventListener('keydown', startSoon, true);
 addEventListener('pointerdown', startSoon, true);
 
-// Hidden: the sound stops where it stands (what is queued plays on after).
-document.addEventListener('visibilitychange', () => {
+// Hidden or held: the sound stops where it stands (what is queued plays on after).
+let held = false;
+function follow() {
   const context = sound.context;
   if (!context || !sound.wanted || context.state === 'closed') return;
-  if (document.hidden) context.suspend().catch(() => {});
+  if (document.hidden || held) context.suspend().catch(() => {});
   else context.resume().catch(() => {});
+}
+document.addEventListener('visibilitychange', follow);
+on('pace', (pace) => {
+  held = pace.held;
+  follow();
 });
 
 on('ended', () => {

@@ -9,7 +9,11 @@
 // Pointer Events: each finger is a pointer of its own, and a finger that slides onto
 // another button moves the press there. The pad shows when the page is touched and
 // hides when a key or a gamepad is used; the leave dialog's answers show while the
-// game's side has the dialog open.
+// game's side has the dialog open. The pace buttons (pause, one frame) show when the
+// player's setting asks for them (localStorage 'tumblerwerk.paceButtons' = 'on').
+// For the keyboard and assistive technology each button is a named button in a named
+// group: Tab reaches it, Enter or Space on it presses it (and never reaches the game as
+// the key it is), and a click that no pointer made (a screen reader's) taps it.
 import { VIBRATE_SETTING, vibrationOn } from './cues.js';
 import { on, tell } from './events.js';
 import { PAD_CLUSTERS } from './layout.js';
@@ -20,19 +24,30 @@ import { toggleFullscreen } from './phone.js';
 // timer at the console's next event, a blank away at most) takes even the shortest tap.
 const MIN_PRESS_MS = 40;
 const VIBRATE_MS = 12;
+const PACE_SETTING = 'tumblerwerk.paceButtons';
 // What a button does other than hold its keys down, by its name.
-const ROLES = { leave: 'leave', quit: 'answer', back: 'answer', vibrate: 'vibrate', fullscreen: 'fullscreen' };
+const ROLES = { leave: 'leave', quit: 'answer', back: 'answer', vibrate: 'vibrate', fullscreen: 'fullscreen',
+                pause: 'pace', step: 'pace' };
+// The clusters' names, as a screen reader says them.
+const CLUSTER_NAMES = { dpad: 'Directions', face: 'Face buttons', 'menu-left': 'Select', 'menu-right': 'Start',
+                        'system-left': 'Leave and pace', 'system-right': 'Vibration and full screen',
+                        dialog: 'Leave dialog' };
 
 const pad = document.createElement('div');
 pad.id = 'touchpad';
 pad.hidden = true;
-let vibrateButton = null, dialog = null;
+pad.setAttribute('role', 'group');
+pad.setAttribute('aria-label', 'Touch pad');
+let vibrateButton = null, pauseButton = null, dialog = null;
 
 //--------------------------------------------------------------------------------
 // The buttons, from the key table's pad: {name, button, label, text, codes}.
 
-// The pad's own buttons beside the game's: the vibration switch and full screen.
-const OWN = { vibrate: { label: '', text: 'Vibration' }, fullscreen: { label: 'Full', text: 'Full screen' } };
+// The pad's own buttons beside the game's: the vibration switch, full screen, and the
+// pace keys' (P: pause and go on; the period key: one frame while paused).
+const OWN = { vibrate: { label: '', text: 'Vibration' }, fullscreen: { label: 'Full', text: 'Full screen' },
+              pause: { label: 'Pause', text: 'Pause', codes: ['KeyP'] },
+              step: { label: 'Step', text: 'Step one frame', codes: ['Period'] } };
 
 // The key table's entry for a button; a diagonal ("up-left") is made of its two
 // directions' entries.
@@ -51,7 +66,6 @@ function makeButton(entry) {
   b.dataset.role = ROLES[entry.name] || 'key';
   if (entry.codes.length) b.dataset.codes = entry.codes.join(' ');
   b.textContent = entry.label;
-  b.tabIndex = -1;  // the keyboard's Enter never lands on a pad button
   b.setAttribute('aria-label', entry.text);
   return b;
 }
@@ -61,6 +75,8 @@ function build(table) {
   for (const [name, cells] of Object.entries(PAD_CLUSTERS)) {
     const cluster = document.createElement('div');
     cluster.className = 'cluster ' + name;
+    cluster.setAttribute('role', 'group');
+    cluster.setAttribute('aria-label', CLUSTER_NAMES[name]);
     for (const cell of cells)
       cluster.appendChild(cell ? makeButton(entryOf(byName, cell)) : document.createElement('span'));
     pad.appendChild(cluster);
@@ -68,6 +84,9 @@ function build(table) {
   vibrateButton = pad.querySelector('button.vibrate');
   dialog = pad.querySelector('.cluster.dialog');
   dialog.hidden = !dialogOpen;
+  pauseButton = pad.querySelector('button.pause');
+  const paceShown = localStorage.getItem(PACE_SETTING) === 'on';
+  for (const b of [pauseButton, pad.querySelector('button.step')]) b.hidden = !paceShown;
   showVibrate();
   document.body.append(pad);
 }
@@ -113,6 +132,7 @@ const presses = new Map();  // pointerId -> { button, codes, since }
 
 function showVibrate() {
   vibrateButton.textContent = vibrate ? 'Vib on' : 'Vib off';
+  vibrateButton.setAttribute('aria-label', vibrateButton.textContent + ' (vibration)');  // the text, then what it is
   vibrateButton.setAttribute('aria-pressed', String(vibrate));
 }
 
@@ -175,6 +195,28 @@ pad.addEventListener('pointermove', (e) => {
 });
 for (const type of ['pointerup', 'pointercancel']) pad.addEventListener(type, (e) => release(e.pointerId));
 
+// The keyboard on a focused pad button: Enter or Space holds it while down, and is not
+// the game's (this listener comes before the game's, which its main adds).
+const padButtonOf = (target) => (target instanceof Element && pad.contains(target) ? target.closest('button.touch') : null);
+const ACTIVATE = new Set(['Enter', ' ']);
+for (const type of ['keydown', 'keyup']) {
+  addEventListener(type, (e) => {
+    const b = padButtonOf(e.target);
+    if (!b || !ACTIVATE.has(e.key)) return;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    if (type === 'keyup') release('keyboard');
+    else if (!e.repeat) press('keyboard', b);
+  }, true);
+}
+// A click that no pointer made (a screen reader's activation): a tap.
+pad.addEventListener('click', (e) => {
+  const b = padButtonOf(e.target);
+  if (e.detail !== 0 || !b || presses.has('assist')) return;
+  press('assist', b);
+  release('assist');
+});
+
 //--------------------------------------------------------------------------------
 // The leave dialog's answers show while the dialog is open, however it was opened (a
 // key, the pad's leave button, a gamepad), as the game's side tells it.
@@ -183,6 +225,9 @@ let dialogOpen = false;
 on('dialog', ({ open }) => {
   dialogOpen = open;
   if (dialog) dialog.hidden = !open;
+});
+on('pace', ({ held }) => {
+  if (pauseButton) pauseButton.setAttribute('aria-pressed', String(held));
 });
 
 //--------------------------------------------------------------------------------
@@ -211,8 +256,9 @@ addEventListener('pointerdown', (e) => {
   if (e.pointerType === 'touch') show(true);
 }, true);
 addEventListener('keydown', (e) => {
-  // Not the pad's own keys, nor a phone's volume buttons (which some browsers report).
-  if (!e.isTrusted || !e.code || e.key.startsWith('AudioVolume')) return;
+  // Not the pad's own keys, nor a phone's volume buttons (which some browsers report),
+  // nor the keys that move the focus (to the pad, among others).
+  if (!e.isTrusted || !e.code || e.key.startsWith('AudioVolume') || e.key === 'Tab' || e.key === 'Shift') return;
   show(false);
 }, true);
 

@@ -2,13 +2,17 @@
 // The console's turns on the wall clock: one timer at a time, at the time the game's
 // side plans (platform/host/browser_main.cpp: the console's next event); a new plan
 // replaces the one before. The functions are made once, so that a turn makes no
-// garbage.
+// garbage. The turns are counted (the tests' waits on a held console).
+
+let count = 0;
+export const turnsTaken = () => count;
 
 // A planner of turns: plan(ms) has `turn` called in `ms` milliseconds.
 export function turnPlanner(turn) {
   let timer = 0;
   const fire = () => {
     timer = 0;
+    count++;
     turn();
   };
   return (ms) => {

@@ -3,7 +3,9 @@
 // (web/) own the canvas, Web Audio and the page around the game; this side hands them
 // the picture when it changed and the sound (browser_page.h), and feeds the keys and gamepads
 // from emscripten's HTML5 events to the player's shell (shell.h), which the window
-// shares: the leave dialog, what the game sees of the buttons held.
+// shares: the leave dialog, what the game sees of the buttons held, the pace (the
+// player's hold, one blank at a time while held, the game speed), as the window has
+// them (window_pace.cpp); and tells the page the pace and what is on show, in words.
 #include "host/browser.h"
 
 #include <emscripten.h>
@@ -37,6 +39,14 @@ struct Page {
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
     bool padsSeen = false;  // a pad was connected: the pads are read before each turn
     bool hidden = false;    // the page is hidden: the console holds, unless the player left
+    bool holding = false;   // the clock is held (hidden, or the player holds the game)
+    // What is on show, for the page's words (Describe): a picture has been shown, the
+    // game has taken START since, the game sleeps for good.
+    bool pictureShown = false;
+    bool titleLeft = false;
+    bool asleep = false;
+    std::string paceTold;   // the pace mark and the words last told to the page
+    std::string showsTold;
     uint32_t sampled = 0;   // the buttons of the last sample
     // The game's buttons seen held since the last turn that sampled, let go or not: a
     // press that comes and goes between two turns (the page's thread was busy
@@ -54,7 +64,11 @@ Page gPage;
 // The console's side: at vertical blanks and audio periods, during a turn.
 
 // Keeps the picture when it changed (the shell's rule says when to look).
-void Present(const Frame& frame) { gPage.redraw |= host::KeepPicture(gPage.shown, frame.picture, frame.noted); }
+void Present(const Frame& frame) {
+    gPage.redraw |= host::KeepPicture(gPage.shown, frame.picture, frame.noted);
+    gPage.pictureShown |= frame.picture != nullptr;
+    gPage.asleep = frame.mainAsleep;
+}
 
 // The buttons at a blank; a change is told to the page, which times input against
 // the pictures it draws.
@@ -62,6 +76,11 @@ uint32_t Sample(uint64_t vblank) {
     uint32_t buttons = host::GameButtons(gPage.shell);
     if (!gPage.shell.dialog && !gPage.shell.help) buttons |= gPage.latched;
     gPage.latchSampled = true;
+    // The title reads the buttons at every blank and goes to the lock on START, and
+    // nothing brings it back but a new run: START in a sample once a picture is on show
+    // is the title's end. (The platform sees the game's pictures and reads, not its
+    // scenes; the dialog and the help hide START from both.)
+    if (gPage.pictureShown && (buttons & PSP_CTRL_START)) gPage.titleLeft = true;
     if (buttons != gPage.sampled) page::Sampled(vblank);
     gPage.sampled = buttons;
     return buttons;
@@ -91,12 +110,63 @@ void PublishKeys() {
 void Latch() { gPage.latched |= host::GameButtons(gPage.shell); }
 
 // While the page is hidden the console holds, as the window's does on focus loss (the
-// page suspends the sound meanwhile, web/sound.js); it goes on when the page shows again,
-// or once the player has left: the console takes a leave at a vertical blank.
+// page suspends the sound meanwhile, web/sound.js), and while the player holds the game
+// (P); it goes on when the page shows again and the player lets go, or once the player
+// has left: the console takes a leave at a vertical blank.
 void UpdateHold() {
-    if (!host::HoldWhileAway(gPage.shell, gPage.hidden, true, leave::Requested())) return;
-    HoldClock(gPage.shell.paused);
-    if (!gPage.shell.paused) WakeTurns();
+    host::HoldWhileAway(gPage.shell, gPage.hidden, true, leave::Requested());
+    if (host::Holding(gPage.shell) == gPage.holding) return;
+    gPage.holding = !gPage.holding;
+    HoldClock(gPage.holding);
+    if (!gPage.holding) WakeTurns();
+}
+
+// What is on show, in words: the scene, and what the shell has over it.
+std::string Describe() {
+    std::string text = gPage.asleep       ? "The game has ended"
+                       : gPage.titleLeft  ? "A lock: its pins to pick, one by one"
+                       : gPage.pictureShown ? "The title of Tumblerwerk"
+                                            : "Tumblerwerk is starting";
+    if (gPage.shell.dialog) text += ". Over it, the leave dialog: quit the game?";
+    if (gPage.shell.help) text += ". Over it, the keys";
+    if (gPage.shell.onHold) text += ". Paused";
+    return text;
+}
+
+// Tells the page the pace and what is on show, when they changed; `said`: the words
+// for a change the player made.
+void TellPage(const std::string& said = "") {
+    const std::string mark = host::PaceMark(gPage.shell);
+    if (mark != gPage.paceTold || !said.empty()) {
+        gPage.paceTold = mark;
+        page::Pace(gPage.shell.onHold, mark.c_str(), said.c_str());
+    }
+    std::string shows = Describe();
+    if (shows == gPage.showsTold) return;
+    gPage.showsTold = std::move(shows);
+    page::Shows(gPage.showsTold.c_str());
+}
+
+// The pace keys (P or Pause, the period key, [ and ]; any other action does nothing):
+// the hold on or off, one blank let through while held (a turn at once runs it), the
+// game speed. True when the key was one of them.
+bool PaceKey(const host::KeyAction& action) {
+    if (action.does == host::KeyDoes::Pause) {
+        host::ToggleHold(gPage.shell, leave::Requested());
+        UpdateHold();
+        TellPage(gPage.shell.onHold ? "Paused" : "Going on");
+    } else if (action.does == host::KeyDoes::Step) {
+        if (!gPage.shell.onHold) return true;
+        StepClock();
+        WakeTurns();
+    } else if (action.does == host::KeyDoes::Speed) {
+        if (!host::StepSpeed(gPage.shell, action.speedStep)) return true;
+        SetGameSpeed(gPage.shell.speed);
+        TellPage("Game speed " + std::to_string(gPage.shell.speed) + " %");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool KeyDown(const EmscriptenKeyboardEvent* e) {
@@ -125,6 +195,8 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         gPage.redraw = true;
         handled = true;
         UpdateHold();  // a leave lets a held console go on to take it
+    } else if (PaceKey(action)) {
+        handled = true;
     }
     return handled;
 }
@@ -167,8 +239,9 @@ void OnPadButtonDown(int button) {
     UpdateHold();
 }
 
-bool Open(const Options&) {
+bool Open(const Options& options) {
     gPage = Page();
+    if (options.speed > 0) gPage.shell.speed = options.speed;
     host::ResetPicture(gPage.shown);
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(target, nullptr, true, OnKeyDown);
@@ -255,6 +328,8 @@ void BeforeTurn() {
     Latch();
 }
 
+// Turns go on while the player holds the game (they read the pads, and a step runs in
+// one); only a hidden page plans none.
 bool Holding() { return gPage.shell.paused; }
 
 void DrawNow() {
@@ -267,6 +342,7 @@ void AfterTurn() {
     if (gPage.latchSampled) gPage.latched = 0;
     gPage.latchSampled = false;
     if (gPage.redraw) DrawNow();
+    TellPage();
 }
 
 }  // namespace console::browser

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's start-up: the browser edition's main. Reads the options the page passes
-// (web/main.js: --headless, --script FILE, --max-frames N, --trace FILE) as the desktop
-// does (options.h), boots the console
-// over the browser back-end with the asset files the page has put in /game, and lets
+// (web/main.js: --headless, --script FILE, --max-frames N, --trace FILE, --speed N) as
+// the desktop does (options.h), boots the console over the browser back-end with the
+// asset files the page has put in /game, and lets
 // the page drive the processor: on the wall clock a turn when the console's next event
 // is due; headless, the virtual clock as fast as the page can, yielding to the browser
 // between bursts. The page is told when the console has started and, at the end, the

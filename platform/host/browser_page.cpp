@@ -28,6 +28,9 @@ EM_JS(void, tw_page_plan_turn, (double ms), { Module.twPage.planTurn(ms); });
 EM_JS(void, tw_page_started, (void), { Module.twPage.started(); });
 EM_JS(void, tw_page_ended, (int status), { Module.twPage.ended(status); });
 EM_JS(void, tw_page_cue, (double vblank, int delayMs), { Module.twPage.cue(vblank, delayMs); });
+EM_JS(void, tw_page_pace, (int held, const char* mark, const char* said),
+      { Module.twPage.pace(held !== 0, UTF8ToString(mark), UTF8ToString(said)); });
+EM_JS(void, tw_page_shows, (const char* text), { Module.twPage.shows(UTF8ToString(text)); });
 
 namespace console::browser::page {
 
@@ -41,6 +44,8 @@ void PlanTurn(double ms) { tw_page_plan_turn(ms); }
 void Started() { tw_page_started(); }
 void Ended(int status) { tw_page_ended(status); }
 void Cue(uint64_t vblank, int delayMs) { tw_page_cue(double(vblank), delayMs); }
+void Pace(bool held, const char* mark, const char* said) { tw_page_pace(held, mark, said); }
+void Shows(const char* text) { tw_page_shows(text); }
 
 }  // namespace console::browser::page
 

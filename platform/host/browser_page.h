@@ -18,6 +18,12 @@
 //   tw_page_ended(status)             the game has ended with this exit status
 //   tw_page_cue(vblank, delayMs)      a sound effect starts at blank `vblank`, heard
 //                                     in `delayMs` ms (after what the page's sound holds)
+//   tw_page_pace(held, mark, said)    the pace changed: whether the player holds the
+//                                     game, what to show outside the picture
+//                                     ("paused", "50 %", "" at full speed and running)
+//                                     and what to say of the change ("Paused")
+//   tw_page_shows(text)               what is on show, in words, for the canvas's text
+//                                     alternative (a scene, the dialog, paused, the end)
 // The page calls the module (exports; web/main.js and web/harness.js):
 //   tw_turn()        a planned turn has come
 //   tw_draw_now()    draws the picture on show now (the test harness reads it back)
@@ -43,5 +49,7 @@ void PlanTurn(double ms);
 void Started();
 void Ended(int status);
 void Cue(uint64_t vblank, int delayMs);
+void Pace(bool held, const char* mark, const char* said);
+void Shows(const char* text);
 
 }  // namespace console::browser::page

@@ -25,7 +25,9 @@ export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = resolve(process.env.TW_SITE || join(ROOT, 'build/web/site'));
 export const GAME = resolve(process.env.TW_GAME || join(ROOT, 'build/release/tumblerwerk'));
 const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/node/node_modules'));
-export const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
+// Loads the tests' packages (web/package.json) from build/web/node.
+export const requireModule = createRequire(join(MODULES, 'x.js'));
+export const puppeteer = requireModule('puppeteer-core');
 
 export const WIDTH = 480, HEIGHT = 272;
 
