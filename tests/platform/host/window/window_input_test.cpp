@@ -132,12 +132,12 @@ struct ShellPadCase {
     console::host::PadButton role;
 };
 
-TEST(ShellPadButton, ConfirmsGoesBackAndPlaysAgain) {
+TEST(ShellPadButton, ConfirmsGoesBackPlaysAgainAndOpensTheSettings) {
     using console::host::PadButton;
     const ShellPadCase cases[] = {
         {SDL_CONTROLLER_BUTTON_A, PadButton::Confirm},   {SDL_CONTROLLER_BUTTON_START, PadButton::Confirm},
         {SDL_CONTROLLER_BUTTON_B, PadButton::Back},      {SDL_CONTROLLER_BUTTON_GUIDE, PadButton::Home},
-        {SDL_CONTROLLER_BUTTON_Y, PadButton::PlayAgain}, {SDL_CONTROLLER_BUTTON_X, PadButton::Other},
+        {SDL_CONTROLLER_BUTTON_Y, PadButton::PlayAgain}, {SDL_CONTROLLER_BUTTON_X, PadButton::Settings},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::Other},
     };
     for (const ShellPadCase& c : cases) {
