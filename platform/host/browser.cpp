@@ -154,7 +154,7 @@ bool PaceKey(const host::KeyAction& action) {
     if (action.does == host::KeyDoes::Pause) {
         host::ToggleHold(gPage.shell, leave::Requested());
         UpdateHold();
-        TellPage(gPage.shell.onHold ? "Paused" : "Going on");
+        TellPage(host::HoldSaid(gPage.shell));
     } else if (action.does == host::KeyDoes::Step) {
         if (!gPage.shell.onHold) return true;
         StepClock();
@@ -162,7 +162,7 @@ bool PaceKey(const host::KeyAction& action) {
     } else if (action.does == host::KeyDoes::Speed) {
         if (!host::StepSpeed(gPage.shell, action.speedStep)) return true;
         SetGameSpeed(gPage.shell.speed);
-        TellPage("Game speed " + std::to_string(gPage.shell.speed) + " %");
+        TellPage(host::SpeedSaid(gPage.shell));
     } else {
         return false;
     }
@@ -179,7 +179,10 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         // A key whose press the page never saw (it was down before the page had the
         // keyboard) is not the game's until pressed again.
         if (!seen) host::SwallowKeys(gPage.shell.held, KeyButton(e->code));
-        return handled;
+        // The step key held down steps on, one blank a repeat, as in the window.
+        const host::KeyAction step = host::KeyDown(PageBindings(), {.code = code, .label = e->key, .repeat = true},
+                                                   host::kInPage);
+        return step.does == host::KeyDoes::Step ? PaceKey(step) : handled;
     }
     const host::KeyAction action =
         host::KeyDown(PageBindings(), {.code = code, .label = e->key, .ctrl = e->ctrlKey != 0, .alt = e->altKey != 0},

@@ -137,6 +137,10 @@ bool StepSpeed(Shell& shell, int step) {
     return true;
 }
 
+std::string HoldSaid(const Shell& shell) { return shell.onHold ? "Paused" : "Going on"; }
+
+std::string SpeedSaid(const Shell& shell) { return "Game speed " + std::to_string(shell.speed) + " %"; }
+
 std::string PaceMark(const Shell& shell) {
     std::string mark = shell.onHold ? "paused" : "";
     if (shell.speed == 100) return mark;

@@ -80,6 +80,10 @@ void ToggleHold(Shell& shell, bool leaving);
 // The game speed one step slower (-1) or faster (+1) among kGameSpeeds, staying at
 // the ends; true when it changed.
 bool StepSpeed(Shell& shell, int step);
+// What a port says (a message, the page's live region) as the player holds the game
+// or lets it go on, and as the game speed changes.
+std::string HoldSaid(const Shell& shell);
+std::string SpeedSaid(const Shell& shell);
 // What the port shows outside the picture while the pace is not the usual one
 // ("paused", "50 %"), joined by " · "; empty at full speed and running.
 std::string PaceMark(const Shell& shell);

@@ -14,12 +14,12 @@ namespace console::window {
 void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action) {
     if (action.does == host::KeyDoes::Pause) {
         host::ToggleHold(shell, leave::Requested());
-        messages::Post(shell.onHold ? "Paused" : "Going on");
+        messages::Post(host::HoldSaid(shell));
     } else if (action.does == host::KeyDoes::Step && shell.onHold) {
         StepClock();
     } else if (action.does == host::KeyDoes::Speed && host::StepSpeed(shell, action.speedStep)) {
         SetSpeed(shell, now, shell.speed);
-        messages::Post("Game speed " + std::to_string(shell.speed) + " %");
+        messages::Post(host::SpeedSaid(shell));
     }
 }
 
