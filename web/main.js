@@ -21,6 +21,7 @@ import './install.js';
 import './about.js';
 import './pace.js';
 import './said.js';
+import { settingsCalls } from './settings.js';
 import makeModule from './tumblerwerk.js';
 
 // The command line, as the desktop's (platform/options.h).
@@ -56,7 +57,7 @@ const game = {
   printErr: (text) => show(text, true),
   onAbort: (what) => tell('failed', { what }),
 };
-game.twPage = pageCalls(() => game._tw_turn());
+game.twPage = { ...pageCalls(() => game._tw_turn()), ...settingsCalls };
 
 makeModule(game).then(async () => {
   tell('loaded', { module: game });

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The console's picture on the page's canvas: whole-number scales of 480 x 272 in
-// device pixels, as large as the stage (web/layout.js) allows, crisp at any device
-// pixel ratio; the pictures the game hands (web/bridge.js), read where they lie in the
+// device pixels (or any scale, as the player's whole_scale setting says), as large as
+// the stage (web/layout.js) allows, crisp at any device pixel ratio; the pictures the game hands (web/bridge.js), read where they lie in the
 // module's memory; saving the picture as a PNG (F12, the bar's button); and the
 // picture as shown, read back for the test harness.
 import { HEIGHT, WIDTH } from './constants.js';
+import { on } from './events.js';
 import { headless } from './options.js';
 
 // The picture is put on a 480 x 272 canvas of its own, then drawn on the page's
@@ -53,9 +54,19 @@ function watchRatio() {  // a new device pixel ratio (zoom, another screen)
 }
 watchRatio();
 
+// Whether the picture is scaled by whole numbers only (the settings panel's
+// whole_scale, web/settings.js); else it fills the canvas's width or height.
+let wholeScale = true;
+on('setting', ({ name, value }) => {
+  if (name !== 'whole_scale' || value === wholeScale) return;
+  wholeScale = value;
+  paint();
+});
+
 // Fills the canvas black and places the picture on it (a new size or scale).
 function paint() {
-  const scale = Math.max(1, Math.floor(Math.min(canvas.width / WIDTH, canvas.height / HEIGHT)));
+  const fit = Math.min(canvas.width / WIDTH, canvas.height / HEIGHT);
+  const scale = wholeScale ? Math.max(1, Math.floor(fit)) : fit;
   placement.scale = scale;
   placement.x = Math.floor((canvas.width - WIDTH * scale) / 2);
   placement.y = Math.floor((canvas.height - HEIGHT * scale) / 2);
@@ -118,11 +129,12 @@ document.getElementById('screenshot').addEventListener('click', () => {
 // scaled pixel): 480 x 272 RGBA bytes.
 export function shown() {
   const { x, y, scale } = placement;
-  const pixels = context.getImageData(x, y, WIDTH * scale, HEIGHT * scale).data;
+  const width = Math.round(WIDTH * scale);
+  const pixels = context.getImageData(x, y, width, Math.round(HEIGHT * scale)).data;
   const bytes = new Uint8Array(WIDTH * HEIGHT * 4);
   for (let row = 0; row < HEIGHT; row++)
     for (let col = 0; col < WIDTH; col++) {
-      const at = ((row * scale) * WIDTH * scale + col * scale) * 4;
+      const at = (Math.floor(row * scale) * width + Math.floor(col * scale)) * 4;
       bytes.set(pixels.subarray(at, at + 4), (row * WIDTH + col) * 4);
     }
   return bytes;

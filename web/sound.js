@@ -72,7 +72,9 @@ async function start() {
       sound.dropped = data.dropped;
     }
   };
-  node.connect(context.destination);
+  sound.gain = context.createGain();
+  sound.gain.gain.value = loudness;
+  node.connect(sound.gain).connect(context.destination);
   for (let i = 0; i < POOL; i++) sound.pool.push(new Int16Array(2 * 1024));
   sound.node = node;
   sound.wanted = true;
@@ -86,6 +88,17 @@ function startSoon() {
 }
 addEventListener('keydown', startSoon, true);
 addEventListener('pointerdown', startSoon, true);
+
+// The player's volume and mute (the settings panel, web/settings.js): a gain on the
+// output, after what level() measures.
+let volume = 100, muted = false, loudness = 1;
+on('setting', ({ name, value }) => {
+  if (name === 'volume') volume = value;
+  else if (name === 'mute') muted = value;
+  else return;
+  loudness = muted ? 0 : volume / 100;
+  if (sound.gain) sound.gain.gain.value = loudness;
+});
 
 // Hidden or held: the sound stops where it stands (what is queued plays on after).
 let held = false;

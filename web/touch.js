@@ -10,11 +10,12 @@
 // another button moves the press there. The pad shows when the page is touched and
 // hides when a key or a gamepad is used; the leave dialog's answers show while the
 // game's side has the dialog open. The pace buttons (pause, one frame) show when the
-// player's setting asks for them (localStorage 'tumblerwerk.paceButtons' = 'on').
+// player's setting asks for them (paceButtons in the settings panel, web/settings.js,
+// which a pad button opens).
 // For the keyboard and assistive technology each button is a named button in a named
 // group: Tab reaches it, Enter or Space on it presses it (and never reaches the game as
 // the key it is), and a click that no pointer made (a screen reader's) taps it.
-import { VIBRATE_SETTING, vibrationOn } from './cues.js';
+import { setVibration, vibrationOn } from './cues.js';
 import { on, tell } from './events.js';
 import { PAD_CLUSTERS } from './layout.js';
 import { headless } from './options.js';
@@ -24,13 +25,12 @@ import { toggleFullscreen } from './phone.js';
 // timer at the console's next event, a blank away at most) takes even the shortest tap.
 const MIN_PRESS_MS = 40;
 const VIBRATE_MS = 12;
-const PACE_SETTING = 'tumblerwerk.paceButtons';
 // What a button does other than hold its keys down, by its name.
 const ROLES = { leave: 'leave', quit: 'answer', back: 'answer', vibrate: 'vibrate', fullscreen: 'fullscreen',
-                pause: 'pace', step: 'pace' };
+                settings: 'settings', pause: 'pace', step: 'pace' };
 // The clusters' names, as a screen reader says them.
 const CLUSTER_NAMES = { dpad: 'Directions', face: 'Face buttons', 'menu-left': 'Select', 'menu-right': 'Start',
-                        'system-left': 'Leave and pace', 'system-right': 'Vibration and full screen',
+                        'system-left': 'Leave and pace', 'system-right': 'Settings, vibration and full screen',
                         dialog: 'Leave dialog' };
 
 const pad = document.createElement('div');
@@ -38,7 +38,7 @@ pad.id = 'touchpad';
 pad.hidden = true;
 pad.setAttribute('role', 'group');
 pad.setAttribute('aria-label', 'Touch pad');
-let vibrateButton = null, pauseButton = null, dialog = null;
+let vibrateButton = null, pauseButton = null, dialog = null, paceShown = false;
 
 //--------------------------------------------------------------------------------
 // The buttons, from the key table's pad: {name, button, label, text, codes}.
@@ -46,6 +46,7 @@ let vibrateButton = null, pauseButton = null, dialog = null;
 // The pad's own buttons beside the game's: the vibration switch, full screen, and the
 // pace keys' (P: pause and go on; the period key: one frame while paused).
 const OWN = { vibrate: { label: '', text: 'Vibration' }, fullscreen: { label: 'Full', text: 'Full screen' },
+              settings: { label: '\u2699', text: 'Settings' },
               pause: { label: 'Pause', text: 'Pause', codes: ['KeyP'] },
               step: { label: 'Step', text: 'Step one frame', codes: ['Period'] } };
 
@@ -85,8 +86,7 @@ function build(table) {
   dialog = pad.querySelector('.cluster.dialog');
   dialog.hidden = !dialogOpen;
   pauseButton = pad.querySelector('button.pause');
-  const paceShown = localStorage.getItem(PACE_SETTING) === 'on';
-  for (const b of [pauseButton, pad.querySelector('button.step')]) b.hidden = !paceShown;
+  showPace();
   showVibrate();
   document.body.append(pad);
 }
@@ -130,6 +130,20 @@ function letGo(codes) {
 let vibrate = vibrationOn();  // the cues' setting too (web/cues.js)
 const presses = new Map();  // pointerId -> { button, codes, since }
 
+function showPace() {
+  for (const b of [pauseButton, pad.querySelector('button.step')]) b.hidden = !paceShown;
+}
+
+// The settings panel's changes of the pad's settings.
+on('setting', ({ name, value }) => {
+  if (name === 'paceButtons') paceShown = value;
+  else if (name === 'haptic_cue') vibrate = value;
+  else return;
+  if (!vibrateButton) return;  // shown so once the pad is made
+  showPace();
+  showVibrate();
+});
+
 function showVibrate() {
   vibrateButton.textContent = vibrate ? 'Vib on' : 'Vib off';
   vibrateButton.setAttribute('aria-label', vibrateButton.textContent + ' (vibration)');  // the text, then what it is
@@ -155,7 +169,7 @@ function press(pointerId, b) {
   hold(codes);
   if (b.dataset.role === 'vibrate') {
     vibrate = !vibrate;
-    localStorage.setItem(VIBRATE_SETTING, vibrate ? 'on' : 'off');
+    setVibration(vibrate);
     showVibrate();
   } else if (b.dataset.role === 'fullscreen') {
     toggleFullscreen();
@@ -172,6 +186,9 @@ function release(pointerId) {
   const done = () => {
     p.button.classList.toggle('pressed', [...presses.values()].some((q) => q.button === p.button));
     letGo(p.codes);
+    // The settings panel opens as the press ends: the page behind it then takes no
+    // pointer, the press's end among them.
+    if (p.button.dataset.role === 'settings') tell('settings');
   };
   if (wait > 0) setTimeout(done, wait);
   else done();

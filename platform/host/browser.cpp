@@ -11,6 +11,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -60,6 +61,16 @@ struct Page {
 
 Page gPage;
 
+// The page's settings panel's say, kept across runs (Open starts a run's Page afresh).
+struct Chosen {
+    bool panelOpen = false;       // the panel is open: the game sees no button
+    bool holdWhenHidden = true;   // a hidden page holds the game
+};
+Chosen gChosen;
+
+// The buttons the game sees now: none while the settings panel is open.
+uint32_t GameSees() { return gChosen.panelOpen ? 0 : host::GameButtons(gPage.shell); }
+
 //----------------------------------------------------------------------------------
 // The console's side: at vertical blanks and audio periods, during a turn.
 
@@ -73,8 +84,8 @@ void Present(const Frame& frame) {
 // The buttons at a blank; a change is told to the page, which times input against
 // the pictures it draws.
 uint32_t Sample(uint64_t vblank) {
-    uint32_t buttons = host::GameButtons(gPage.shell);
-    if (!gPage.shell.dialog && !gPage.shell.help) buttons |= gPage.latched;
+    uint32_t buttons = GameSees();
+    if (!gPage.shell.dialog && !gPage.shell.help && !gChosen.panelOpen) buttons |= gPage.latched;
     gPage.latchSampled = true;
     // The title reads the buttons at every blank and goes to the lock on START, and
     // nothing brings it back but a new run: START in a sample once a picture is on show
@@ -107,14 +118,14 @@ void PublishKeys() {
 
 // Keeps what the game would see now for the next turn's samples (after a key or the
 // pads were taken in, and after the shell has swallowed what is not the game's).
-void Latch() { gPage.latched |= host::GameButtons(gPage.shell); }
+void Latch() { gPage.latched |= GameSees(); }
 
 // While the page is hidden the console holds, as the window's does on focus loss (the
 // page suspends the sound meanwhile, web/sound.js), and while the player holds the game
 // (P); it goes on when the page shows again and the player lets go, or once the player
 // has left: the console takes a leave at a vertical blank.
 void UpdateHold() {
-    host::HoldWhileAway(gPage.shell, gPage.hidden, true, leave::Requested());
+    host::HoldWhileAway(gPage.shell, gPage.hidden, gChosen.holdWhenHidden, leave::Requested());
     if (host::Holding(gPage.shell) == gPage.holding) return;
     gPage.holding = !gPage.holding;
     HoldClock(gPage.holding);
@@ -162,6 +173,7 @@ bool PaceKey(const host::KeyAction& action) {
     } else if (action.does == host::KeyDoes::Speed) {
         if (!host::StepSpeed(gPage.shell, action.speedStep)) return true;
         SetGameSpeed(gPage.shell.speed);
+        page::Speed(gPage.shell.speed);
         TellPage(host::SpeedSaid(gPage.shell));
     } else {
         return false;
@@ -200,11 +212,21 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         UpdateHold();  // a leave lets a held console go on to take it
     } else if (PaceKey(action)) {
         handled = true;
+    } else if (action.shellKey == host::Key::Settings && !gPage.shell.dialog) {
+        page::Settings();
+        handled = true;
     }
     return handled;
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    // While the settings panel is open its controls take the keys as they come (no
+    // default prevented) and the game sees none; the settings key closes it.
+    if (gChosen.panelOpen) {
+        if (e->repeat || host::ShellKey(e->code, host::kInPage) != host::Key::Settings) return false;
+        page::Settings();
+        return true;
+    }
     bool handled = KeyDown(e);
     Latch();
     return handled;
@@ -236,7 +258,19 @@ EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) {
     return false;
 }
 
+// While the settings panel is open a pad's D-pad and B are the panel's.
+void PanelPadButton(int button) {
+    static const char* const kMoves[] = {"", "up", "down", "left", "right"};  // host::Move's order
+    const host::Move move = host::MoveOf(PadButton(button));
+    if (move != host::Move::None) page::SettingsMove(kMoves[int(move)]);
+    else if (ShellPadButton(button) == host::PadButton::Back) page::SettingsMove("back");
+}
+
 void OnPadButtonDown(int button) {
+    if (gChosen.panelOpen) {
+        PanelPadButton(button);
+        return;
+    }
     host::PadPressed(gPage.shell, ShellPadButton(button));
     gPage.redraw = true;
     UpdateHold();
@@ -334,6 +368,26 @@ void BeforeTurn() {
 // Turns go on while the player holds the game (they read the pads, and a step runs in
 // one); only a hidden page plans none.
 bool Holding() { return gPage.shell.paused; }
+
+// What was held as the panel opened or closed stays hidden until let go.
+void SettingsPanel(bool open) {
+    gChosen.panelOpen = open;
+    host::SwallowAll(gPage.shell.held);
+}
+
+bool SetSpeed(int percent) {
+    if (std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), percent) == std::end(kGameSpeeds)) return false;
+    if (percent == gPage.shell.speed) return true;
+    gPage.shell.speed = percent;
+    SetGameSpeed(percent);
+    TellPage();
+    return true;
+}
+
+void HoldWhenHidden(bool hold) {
+    gChosen.holdWhenHidden = hold;
+    UpdateHold();
+}
 
 void DrawNow() {
     gPage.redraw = false;

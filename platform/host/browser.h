@@ -27,4 +27,11 @@ void WakeTurns();
 // The page's start-up: a turn of the processor, planned by the page's timer.
 void Turn();
 
+// The page's settings panel (web/settings.js): open or not (while open the game sees
+// no button, and the pads' D-pad and B are the panel's), the game speed (false: not
+// one of kGameSpeeds) and whether a hidden page holds the game.
+void SettingsPanel(bool open);
+bool SetSpeed(int percent);
+void HoldWhenHidden(bool hold);
+
 }  // namespace console::browser

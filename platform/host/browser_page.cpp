@@ -31,6 +31,9 @@ EM_JS(void, tw_page_cue, (double vblank, int delayMs), { Module.twPage.cue(vblan
 EM_JS(void, tw_page_pace, (int held, const char* mark, const char* said),
       { Module.twPage.pace(held !== 0, UTF8ToString(mark), UTF8ToString(said)); });
 EM_JS(void, tw_page_shows, (const char* text), { Module.twPage.shows(UTF8ToString(text)); });
+EM_JS(void, tw_page_settings, (void), { Module.twPage.settings(); });
+EM_JS(void, tw_page_settings_move, (const char* move), { Module.twPage.settingsMove(UTF8ToString(move)); });
+EM_JS(void, tw_page_speed, (int percent), { Module.twPage.speed(percent); });
 
 namespace console::browser::page {
 
@@ -46,6 +49,9 @@ void Ended(int status) { tw_page_ended(status); }
 void Cue(uint64_t vblank, int delayMs) { tw_page_cue(double(vblank), delayMs); }
 void Pace(bool held, const char* mark, const char* said) { tw_page_pace(held, mark, said); }
 void Shows(const char* text) { tw_page_shows(text); }
+void Settings() { tw_page_settings(); }
+void SettingsMove(const char* move) { tw_page_settings_move(move); }
+void Speed(int percent) { tw_page_speed(percent); }
 
 }  // namespace console::browser::page
 
@@ -64,6 +70,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()
 // shell's one table; valid for the module's life.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_key_table() { return console::host::KeyTableJson(); }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_settings_table() { return console::host::SettingTableJson(); }
+
+// The page's settings panel and what it changes in the module.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_settings_panel(int open) { console::browser::SettingsPanel(open != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_set_speed(int percent) { return console::browser::SetSpeed(percent) ? percent : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_set_hold_when_hidden(int hold) { console::browser::HoldWhenHidden(hold != 0); }
 
 // The asset files, as the desktop's start-up looks for them in its data folder
 // (TW_DATA_FILES, from CMakeLists.txt's list): the page fetches them before main.

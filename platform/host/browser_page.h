@@ -24,6 +24,10 @@
 //                                     and what to say of the change ("Paused")
 //   tw_page_shows(text)               what is on show, in words, for the canvas's text
 //                                     alternative (a scene, the dialog, paused, the end)
+//   tw_page_settings()                the settings key (F2): the panel opens or closes
+//   tw_page_settings_move(move)       a pad's press while the panel is open: "up",
+//                                     "down", "left", "right" (the D-pad) or "back" (B)
+//   tw_page_speed(percent)            the player changed the game speed ([ and ])
 // The page calls the module (exports; web/main.js and web/harness.js):
 //   tw_turn()        a planned turn has come
 //   tw_draw_now()    draws the picture on show now (the test harness reads it back)
@@ -32,6 +36,9 @@
 //   tw_key_table()   the keys line's and the touch pad's keys, as JSON (key_texts.h)
 //   tw_settings_table()  the settings a player changes in play, with their values,
 //                    defaults and texts, as JSON (setting_table.h)
+//   tw_settings_panel(open)  the settings panel opened (1) or closed (0)
+//   tw_set_speed(percent)    the game speed (100, 75, 50, 25); 0 when not one of them
+//   tw_set_hold_when_hidden(hold)  whether a hidden page holds the game
 //   tw_data_files()  the asset files the page fetches into /game, "a.png:b.wav"
 #pragma once
 #include <cstdint>
@@ -51,5 +58,8 @@ void Ended(int status);
 void Cue(uint64_t vblank, int delayMs);
 void Pace(bool held, const char* mark, const char* said);
 void Shows(const char* text);
+void Settings();
+void SettingsMove(const char* move);
+void Speed(int percent);
 
 }  // namespace console::browser::page

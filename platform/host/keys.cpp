@@ -36,7 +36,7 @@ constexpr KeyEntry kKeys[] = {
     {Confirm, 0, "NumpadEnter", nullptr, None, kInBoth, false},
     {KeyJob::PlayAgain, 0, "KeyR", "R", Ctrl, kInWindow, false},
     {Help, 0, "F1", "F1", None, kInWindow, false},
-    {Settings, 0, "F2", "F2", None, kInWindow, false},
+    {Settings, 0, "F2", "F2", None, kInBoth, false},
     {Fullscreen, 0, "F11", "F11", None, kInBoth, false},
     {Fullscreen, 0, "Enter", "Enter", Alt, kInBoth, false},
     {Fullscreen, 0, "NumpadEnter", nullptr, Alt, kInBoth, false},

@@ -125,7 +125,7 @@ TEST(SettingsOverlay, TheDpadsKeysAndButtonsMove) {
         EXPECT_EQ(console::host::MoveOf(console::host::FindPad(c.place)->button), c.move);
     }
     EXPECT_EQ(console::host::ShellKey("F2", console::host::kInWindow), Key::Settings);
-    EXPECT_EQ(console::host::ShellKey("F2", console::host::kInPage), Key::Other);
+    EXPECT_EQ(console::host::ShellKey("F2", console::host::kInPage), Key::Settings);  // the page's settings panel
     EXPECT_EQ(console::host::FindPad(console::host::PadPlace::Left)->role, PadButton::Settings);
 }
 
