@@ -6,20 +6,13 @@
 // are on (off by default), the canvas's edge lights up outside the picture, fading
 // unless the player asks for reduced motion (then a short static highlight). Each cue
 // comes when its sound is heard: the module says how long the page's sound holds it.
-// Both settings are kept under their names in the settings panel (web/settings.js),
-// 'on' or 'off'; the names they had before are taken over once.
+// Both settings are 'on' or 'off' in localStorage, set here for the touch pad and the
+// settings panel (web/settings.js: haptic_cue and visible_cue).
 import { on } from './events.js';
 
-export const VIBRATE_SETTING = 'tumblerwerk.haptic_cue';
-export const VISIBLE_CUE_SETTING = 'tumblerwerk.visible_cue';
+export const VIBRATE_SETTING = 'tumblerwerk.vibrate';
+export const VISIBLE_CUE_SETTING = 'tumblerwerk.visibleCue';
 export const CUE_MS = 100;  // a vibration, a rumble, a highlight: six blanks
-
-for (const [before, now] of [['tumblerwerk.vibrate', VIBRATE_SETTING], ['tumblerwerk.visibleCue', VISIBLE_CUE_SETTING]]) {
-  const kept = localStorage.getItem(before);
-  if (kept === null) continue;
-  if (localStorage.getItem(now) === null) localStorage.setItem(now, kept);
-  localStorage.removeItem(before);
-}
 
 // Whether vibration is on: the player's choice, else whether this is a phone.
 export function vibrationOn() {

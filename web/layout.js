@@ -20,8 +20,8 @@ export const PAD_CLUSTERS = {
   face: [null, 'triangle', null, 'square', null, 'circle', null, 'cross', null],
   'menu-left': ['select'],
   'menu-right': ['start'],
-  'system-left': ['leave', 'pause', 'step'],  // pause and step when the setting asks (touch.js)
-  'system-right': ['settings', 'vibrate', 'fullscreen'],
+  'system-left': ['leave', 'settings', 'pause', 'step'],  // pause and step when the setting asks (touch.js)
+  'system-right': ['vibrate', 'fullscreen'],
   dialog: ['quit', 'back'],  // the leave dialog's answers, over the picture
 };
 
@@ -57,7 +57,6 @@ function layOutWithPad() {
   const system = cluster('system-left'), settings = cluster('system-right'), dialog = cluster('dialog');
   const ratio = window.devicePixelRatio || 1;
   const safe = safeArea();
-  const rightCount = PAD_CLUSTERS['system-right'].length;
   const left = safe.left, top = safe.top;
   const right = innerWidth - safe.right;
   const bottom = innerHeight - Math.max(safe.bottom, bar.offsetHeight);
@@ -81,7 +80,7 @@ function layOutWithPad() {
     box = { x: left, y: top, w: width, h: (HEIGHT * scale + 0.5) / ratio };
     const below = box.y + box.h + GAP;
     place(system, left + GAP, below);
-    place(settings, right - rightCount * (small + GAP), below);
+    place(settings, right - GAP - 2 * small - GAP, below);
     const middle = below + small + GAP + (bottom - (below + small + GAP) - small - GAP) / 2;
     const clusterY = Math.max(below + small + GAP, middle - side / 2);
     place(dpad, left + GAP * 2, clusterY);
@@ -97,7 +96,7 @@ function layOutWithPad() {
     const margin = (width - WIDTH * scale / ratio) / 2;
     pad.classList.toggle('over', margin < side + GAP);
     place(system, left + GAP, top + GAP);
-    place(settings, right - rightCount * (small + GAP), top + GAP);
+    place(settings, right - GAP - 2 * small - GAP, top + GAP);
     const clusterY = top + (height - side) / 2;
     place(dpad, left + GAP, clusterY);
     place(face, right - GAP - side, clusterY);

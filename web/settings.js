@@ -10,7 +10,8 @@
 // (left, right), as the module tells it: while the panel is open the game sees no
 // button. A change takes effect at once and is kept in localStorage under
 // 'tumblerwerk.' and the setting's name ('on' or 'off' for a flag, else the number),
-// read as the page starts. What a setting does: the game speed and the hold while
+// read as the page starts (the cues keep theirs where web/cues.js always has:
+// tumblerwerk.vibrate and tumblerwerk.visibleCue). What a setting does: the game speed and the hold while
 // hidden are the module's (tw_set_speed, tw_set_hold_when_hidden; the [ and ] keys
 // tell their speed, kept as the setting), the cues' are web/cues.js's, and the rest
 // are told as `setting` events {name, value} (web/events.js) to the module they are

@@ -30,7 +30,7 @@ const ROLES = { leave: 'leave', quit: 'answer', back: 'answer', vibrate: 'vibrat
                 settings: 'settings', pause: 'pace', step: 'pace' };
 // The clusters' names, as a screen reader says them.
 const CLUSTER_NAMES = { dpad: 'Directions', face: 'Face buttons', 'menu-left': 'Select', 'menu-right': 'Start',
-                        'system-left': 'Leave and pace', 'system-right': 'Settings, vibration and full screen',
+                        'system-left': 'Leave, settings and pace', 'system-right': 'Vibration and full screen',
                         dialog: 'Leave dialog' };
 
 const pad = document.createElement('div');
