@@ -77,7 +77,7 @@ panel.setAttribute('aria-labelledby', 'settings-title');
 panel.innerHTML = `
   <h2 id="settings-title">Settings</h2>
   <div id="settings-rows"></div>
-  <p class="settings-keys">Up and down or Tab: a setting. Left and right: its value. Escape, F2 or B: close.</p>
+  <p class="settings-keys">Tab, or a gamepad's up and down: a setting. The arrow keys, Space, or left and right: its value. Escape, F2 or B: close.</p>
   <button type="button" id="settings-close">Close</button>`;
 const rows = panel.querySelector('#settings-rows');
 const closeButton = panel.querySelector('#settings-close');
