@@ -78,16 +78,6 @@ void WakeForMessage() {
 //----------------------------------------------------------------------------------
 // Opening and closing.
 
-// Reads the player's settings and follows them (key bindings that cannot be read break
-// the file as a bad line does); command-line options win over them for this run.
-void LoadSettings() {
-    gWin.settings = settings::LoadPlayerFile();
-    settings::PlayerFile& file = gWin.settings;
-    if (!PlayerBindings(file.loaded, file.path, &gWin.input.bindings)) file.found = settings::Found::Broken;
-    FollowSettings(gWin.sound, file.now);
-    messages::SetShownFor(std::chrono::seconds(file.now.messageSeconds));
-}
-
 void WindowClose() {
     messages::SetListener(nullptr);
     if (gWin.open) {
@@ -113,7 +103,7 @@ bool WindowOpen(const Options& options) {
         Report("display", "cannot open a window (%s); run with --headless", SDL_GetError());
         return false;
     }
-    LoadSettings();
+    gWin.settings = LoadPlayerSettings(&gWin.input.bindings, gWin.sound);
     gWin.recording = script::Recording{options.recordPath, {}};
     gWin.video.cueBorder = gWin.settings.now.visibleCue ? kCueBorder : 0;
     if (!OpenVideo(gWin.video, options.scale > 0 ? options.scale : gWin.settings.now.scale,
@@ -136,8 +126,7 @@ bool WindowOpen(const Options& options) {
     if (gWin.shell.speed != 100) SetGameSpeed(gWin.shell.speed);
     gWin.asleepNoted = false;
     gWin.buttons = 0;
-    gWin.pace.latched = 0;
-    gWin.pace.holding = false;
+    ResetPace(gWin.pace);
     TookKeyboard(gWin.input, gWin.shell, gWin.video.window);
     gWin.open = true;
     messages::SetListener(WakeForMessage);

@@ -11,6 +11,11 @@
 
 namespace console::window {
 
+void ResetPace(Pace& pace) {
+    pace.latched = 0;
+    pace.holding = false;
+}
+
 void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action) {
     if (action.does == host::KeyDoes::Pause) {
         host::ToggleHold(shell, leave::Requested());

@@ -20,6 +20,8 @@ struct Pace {
     bool holding = false;              // the clock and the sound are held
 };
 
+// A run's start: nothing latched, nothing held.
+void ResetPace(Pace& pace);
 // A pace key pressed (Pause, Step, Speed; any other action does nothing): the hold on
 // or off, one blank let through while held, the game speed (kept in the settings).
 void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action);

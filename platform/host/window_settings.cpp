@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's settings overlay (see window_settings.h). Rests on the shell's rules,
-// the pace (SetSpeed), the sound's volume and the picture's scaling.
+// The window's settings, read as it opens, and its overlay (see window_settings.h).
+// Rests on the settings file, the shell's rules, the pace (SetSpeed), the sound's
+// volume and the picture's scaling.
 #include "host/window_settings.h"
 
+#include <chrono>
+
 #include "host/window_pace.h"
+#include "messages.h"
 
 namespace console::window {
 namespace {
@@ -32,6 +36,14 @@ void MoveAndFollow(const SettingsParts& parts, host::Move move) {
 }
 
 }  // namespace
+
+settings::PlayerFile LoadPlayerSettings(Bindings* bindings, Sound& sound) {
+    settings::PlayerFile file = settings::LoadPlayerFile();
+    if (!PlayerBindings(file.loaded, file.path, bindings)) file.found = settings::Found::Broken;
+    FollowSettings(sound, file.now);
+    messages::SetShownFor(std::chrono::seconds(file.now.messageSeconds));
+    return file;
+}
 
 bool SettingsTakeKey(const SettingsParts& parts, const KeyAction& action, SDL_Scancode code, bool repeat) {
     if (!parts.shell.settings) return false;

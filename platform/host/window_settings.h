@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's settings overlay, worked by the keyboard or a game controller alone: F2
+// The window's settings: the player's file read and followed as the window opens, and
+// the settings overlay, worked by the keyboard or a game controller alone: F2
 // (or, in the leave dialog, F2 and the pad's X) opens it, the D-pad's keys and buttons
 // choose a row and change its value, Escape, F2 and the pad's B close it. The rules and
 // the lines are the shell's (shell.h) over the table of settings (setting_table.h); here
@@ -18,6 +19,12 @@
 #include "host/window_video.h"
 
 namespace console::window {
+
+// Reads the player's settings file (settings.h) and follows it: the key bindings (ones
+// that cannot be read break the file as a bad line does, so it is never saved over),
+// the sound's volume, how long messages stay. Command-line options win over it for
+// the run, where the window opens.
+settings::PlayerFile LoadPlayerSettings(Bindings* bindings, Sound& sound);
 
 // What the overlay reads and changes.
 struct SettingsParts {
