@@ -48,6 +48,13 @@ struct Page {
     bool asleep = false;
     std::string paceTold;   // the pace mark and the words last told to the page
     std::string showsTold;
+    // What those words were made from: the turns compare this, and make words only
+    // when it changed (a turn comes about a hundred times a second).
+    struct Told {
+        bool pictureShown, titleLeft, asleep, dialog, help, onHold;
+        int speed;
+        bool operator==(const Told&) const = default;
+    } told{false, false, false, false, false, false, 0};
     uint32_t sampled = 0;   // the buttons of the last sample
     // The game's buttons seen held since the last turn that sampled, let go or not: a
     // press that comes and goes between two turns (the page's thread was busy
@@ -147,6 +154,10 @@ std::string Describe() {
 // Tells the page the pace and what is on show, when they changed; `said`: the words
 // for a change the player made.
 void TellPage(const std::string& said = "") {
+    const Page::Told now{gPage.pictureShown, gPage.titleLeft,    gPage.asleep,      gPage.shell.dialog,
+                         gPage.shell.help,   gPage.shell.onHold, gPage.shell.speed};
+    if (now == gPage.told && said.empty()) return;
+    gPage.told = now;
     const std::string mark = host::PaceMark(gPage.shell);
     if (mark != gPage.paceTold || !said.empty()) {
         gPage.paceTold = mark;
