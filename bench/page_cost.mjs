@@ -52,6 +52,23 @@ function procStat(pid) {
   }
 }
 
+// A process's threads: tid -> { ticks, name } ("renderer: Compositor"; digits in a
+// thread's name dropped, so that a pool's threads count as one).
+function threads(pid, kind) {
+  const out = new Map();
+  let tids = [];
+  try { tids = readdirSync(`/proc/${pid}/task`); } catch { return out; }
+  for (const tid of tids) {
+    try {
+      const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      const comm = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim().replace(/\d+$/, '');
+      out.set(tid, { ticks: Number(fields[11]) + Number(fields[12]), name: `${kind}: ${comm}` });
+    } catch { /* gone */ }
+  }
+  return out;
+}
+
 // The process and all its descendants: pid -> { ticks, kind } (Chromium's --type=,
 // else the program's name).
 function tree(root) {
@@ -79,7 +96,7 @@ function tree(root) {
                   : readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
       if (!type && pid === root && /chrom/.test(line)) kind = 'browser';
     } catch { /* gone */ }
-    out.set(pid, { ticks: s.ticks, kind });
+    out.set(pid, { ticks: s.ticks, kind, threads: threads(pid, kind) });
     todo.push(...(children.get(pid) || []));
   }
   return out;
@@ -95,15 +112,20 @@ async function measure(roots, seconds, during = async () => {}) {
   const after = new Map(roots.flatMap((r) => [...tree(r)]));
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
   await work;
-  const kinds = {};
+  const kinds = {}, named = {};
   let total = 0;
-  for (const [pid, { ticks, kind }] of after) {
+  for (const [pid, { ticks, kind, threads }] of after) {
     const used = (ticks - (before.get(pid)?.ticks ?? 0)) / HZ;
     kinds[kind] = (kinds[kind] || 0) + used;
     total += used;
+    for (const [tid, thread] of threads) {
+      const t = (thread.ticks - (before.get(pid)?.threads.get(tid)?.ticks ?? 0)) / HZ;
+      named[thread.name] = (named[thread.name] || 0) + t;
+    }
   }
   const share = (s) => 100 * s / wall;
-  return { total: share(total), kinds: Object.fromEntries(Object.entries(kinds).map(([k, v]) => [k, share(v)])) };
+  const shares = (o) => Object.fromEntries(Object.entries(o).map(([k, v]) => [k, share(v)]));
+  return { total: share(total), kinds: shares(kinds), threads: shares(named) };
 }
 
 //----------------------------------------------------------------------------------
@@ -261,7 +283,10 @@ async function windowCase(name, seconds, probe) {
 
 const fmt = (v) => v.toFixed(2);
 // A run's share of a core by kind of process, as "renderer 9.89, browser 1.70, ...".
-const byKind = (r) => Object.entries(r.kinds).map(([k, v]) => `${k} ${fmt(v)}`).join(', ');
+const byKind = (r) => Object.entries(r.kinds).filter(([, v]) => v >= 0.05).map(([k, v]) => `${k} ${fmt(v)}`).join(', ');
+// Its threads that took at least 0.1 % of a core, the busiest first.
+const byThread = (r) => Object.entries(r.threads).filter(([, v]) => v >= 0.1).sort((a, b) => b[1] - a[1])
+  .map(([k, v]) => `${k} ${fmt(v)}`).join(', ');
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b), n = v.length;
   return n === 0 ? NaN : n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -314,12 +339,13 @@ async function main() {
       const r = await pageCase(name, SECONDS);
       results.page[name].push(r);
       console.log(`round ${round} page ${name}: ${fmt(r.total)} % of a core ` +
-                  `(${byKind(r)}), ${r.blanks} blanks passed`);
+                  `(${byKind(r)}), ${r.blanks} blanks passed\n  threads: ${byThread(r)}`);
     }
     if (CASES.includes('page-floor')) {
       const r = await floorCase(SECONDS);
       results.page.floor.push(r);
-      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})`);
+      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})` +
+                  `\n  threads: ${byThread(r)}`);
     }
     for (const name of ['idle', 'lift'].filter((n) => CASES.includes('window-' + n))) {
       const r = await windowCase(name, SECONDS, probe);
@@ -347,6 +373,8 @@ async function main() {
     const floor = m(results.page.floor, (r) => r.total);
     console.log(`the browser's floor, a blank page playing silence: ${fmt(floor)} (` +
                 `${fmt(floor / winIdle)} x the window's idle title)`);
+    console.log(`what the page adds at the idle title: ${fmt(pageIdle - floor)} over the floor, ` +
+                `${fmt((pageIdle - floor) / winIdle)} x the window (goal <= 2)`);
   }
   const latencies = results.page.lift.flatMap((r) => r.latencies);
   if (latencies.length) {
