@@ -7,7 +7,10 @@
 let count = 0;
 export const turnsTaken = () => count;
 
-// A planner of turns: plan(ms) has `turn` called in `ms` milliseconds.
+// A planner of turns: plan(ms) has `turn` called in `ms` milliseconds, rounded up to
+// the whole milliseconds a browser's timer counts in: a timer rounded down would fire
+// before the console's event is due, and the turn that finds nothing to do would plan
+// another for the fraction left (about 30 turns a second in vain).
 export function turnPlanner(turn) {
   let timer = 0;
   const fire = () => {
@@ -17,6 +20,6 @@ export function turnPlanner(turn) {
   };
   return (ms) => {
     if (timer) clearTimeout(timer);
-    timer = setTimeout(fire, ms);
+    timer = setTimeout(fire, Math.ceil(ms));
   };
 }
