@@ -9,6 +9,7 @@
 // Both settings are 'on' or 'off' in localStorage, set here for the touch pad and the
 // settings panel (web/settings.js: haptic_cue and visible_cue).
 import { on } from './events.js';
+import { padsConnected } from './pads.js';
 
 export const VIBRATE_SETTING = 'tumblerwerk.vibrate';
 export const VISIBLE_CUE_SETTING = 'tumblerwerk.visibleCue';
@@ -28,6 +29,7 @@ export function setVibration(on) { localStorage.setItem(VIBRATE_SETTING, on ? 'o
 export function setVisibleCue(on) { localStorage.setItem(VISIBLE_CUE_SETTING, on ? 'on' : 'off'); }
 
 function rumblePads() {
+  if (!padsConnected()) return;  // reading the pads would have the browser look for them (web/pads.js)
   const pads = navigator.getGamepads ? navigator.getGamepads() : [];
   for (const pad of pads) {
     if (!pad || !pad.vibrationActuator) continue;

@@ -5,10 +5,11 @@
 // on an error (said under the picture too); at any time screen(), the picture on show
 // as base64 of 480 x 272 RGBA bytes, the console's blanks and clock, the page's turns
 // of it so far, the sound's figures, the page's timings for the benches and whether
-// the screen is held awake.
+// the screen is held awake, and whether the page listens for game controllers.
 import { TRACE_PATH } from './constants.js';
 import { on } from './events.js';
 import { input, pictures } from './latency.js';
+import { padsListened } from './pads.js';
 import { show } from './messages.js';
 import { headless, trace } from './options.js';
 import { wakeLockHeld } from './phone.js';
@@ -42,6 +43,7 @@ const state = {
   clock: () => module._tw_clock(),
   turns: turnsTaken,
   wakeLockHeld,
+  gamepadsListened: padsListened,
 };
 window.tumblerwerk = state;
 

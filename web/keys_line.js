@@ -54,10 +54,13 @@ on('keys', async ({ table }) => {
   if (map) relabel(line, map);
 });
 
+// A gamepad plugged in, or how to have the page listen for one once a key has stopped
+// it (web/pads.js; a phone played by touch is not told).
 const gamepadLine = document.getElementById('pad');
-addEventListener('gamepadconnected', (e) => {
-  gamepadLine.textContent = 'Gamepad: ' + e.gamepad.id + ' (guide button: leave)';
+on('gamepad', ({ connected, id, count }) => {
+  gamepadLine.textContent = connected ? 'Gamepad: ' + id + ' (guide button: leave)' : count ? gamepadLine.textContent : '';
 });
-addEventListener('gamepaddisconnected', () => {
-  gamepadLine.textContent = '';
+on('gamepad-listening', ({ listening, playedBy }) => {
+  if (listening && gamepadLine.textContent.startsWith('Gamepad: ')) return;
+  gamepadLine.textContent = listening || playedBy !== 'key' ? '' : 'A gamepad? Settings (F2): Always listen for game controllers';
 });

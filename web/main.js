@@ -12,6 +12,7 @@ import { show } from './messages.js';
 import { cues, headless, maxFrames, script, speed, trace } from './options.js';
 import { pageCalls } from './bridge.js';
 import './harness.js';
+import './pads.js';
 import './touch.js';
 import './cues.js';
 import './keys_line.js';

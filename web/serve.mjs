@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A plain static file server for the site, as any static host would serve it (no
-// special headers), on the loopback address unless told another one. Used by web.sh,
-// the browser tests and the bench.
+// A plain static file server for the site, on the loopback address unless told
+// another one. Used by web.sh, the browser tests and the bench. It sends the two
+// headers that isolate the site from other origins (ISOLATION), with which the page
+// may share memory with its sound's worklet (web/sound.js); served as a plain static
+// host serves it (`isolated: false`), the page takes its other path.
 //   node web/serve.mjs SITE_DIR [PORT [ADDRESS]]   (PORT 0: any free port; prints the address;
 //                                                  ADDRESS 0.0.0.0: every network of the machine)
 import { createServer } from 'node:http';
@@ -15,8 +17,17 @@ const TYPES = {
   '.json': 'application/json', '.css': 'text/css', '.script': 'text/plain', '.txt': 'text/plain',
 };
 
+// Cross-origin isolation: the page's window opens no other origin's pages in its
+// group, and loads only what its own origin serves or allows (the service worker,
+// web/sw.js.in, adds the same to what it answers from its cache).
+export const ISOLATION = {
+  'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Embedder-Policy': 'require-corp',
+};
+
 // Starts serving root on address:port; resolves to the server once it listens.
-export function serve(root, port = 0, address = '127.0.0.1') {
+// `isolated`: send ISOLATION with every file.
+export function serve(root, port = 0, address = '127.0.0.1', { isolated = true } = {}) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -29,7 +40,7 @@ export function serve(root, port = 0, address = '127.0.0.1') {
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
       response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                                'Content-Length': body.length });
+                                'Content-Length': body.length, ...(isolated ? ISOLATION : {}) });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');

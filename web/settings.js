@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's settings panel: the settings a player changes in play, made from the
 // module's table of them (tw_settings_table: each one's name, text, values, the words
-// for them and its default) and one of the page's own (the touch pad's pace buttons),
+// for them and its default) and the page's own (the touch pad's pace buttons, and
+// listening for game controllers however the player plays, web/pads.js),
 // as a modal dialog beside the canvas. F2 (the module tells it), the bar's Settings
 // button and the touch pad's open it; Escape, F2, its Close button or a gamepad's B
 // close it, the focus going back where it was. Touch and the mouse work its native
@@ -16,7 +17,7 @@
 // tell their speed, kept as the setting), the cues' are web/cues.js's, and the rest
 // are told as `setting` events {name, value} (web/events.js) to the module they are
 // for: the volume and mute to web/sound.js, whole_scale to web/picture.js, the pace
-// buttons and the vibration to web/touch.js.
+// buttons and the vibration to web/touch.js, gamepads to web/pads.js.
 import { setVibration, setVisibleCue, vibrationOn, visibleCueOn } from './cues.js';
 import { on, tell } from './events.js';
 import { speed as speedAsked } from './options.js';
@@ -25,6 +26,8 @@ const PREFIX = 'tumblerwerk.';
 const FLAG_SHOWN = ['off', 'on'];
 // The page's own setting beside the module's table.
 const PAGE_SETTINGS = [{ name: 'paceButtons', text: 'Pause and step on the touch pad', values: [false, true],
+                         shown: FLAG_SHOWN, default: false },
+                       { name: 'gamepads', text: 'Always listen for game controllers', values: [false, true],
                          shown: FLAG_SHOWN, default: false }];
 // The settings kept by the module that does what they say.
 const OWNED = { haptic_cue: { now: vibrationOn, keep: setVibration },

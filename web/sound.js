@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Sound: the console's mixed periods go to one AudioWorklet node
-// (web/audio_worklet.js), which plays them one after another from a ring. Each period
-// travels in a buffer of a small pool that the worklet hands back once it has copied
-// it: nothing is made per period. Browsers let a page start sound only after the
+// (web/audio_worklet.js), which plays them one after another from a ring. A page that
+// may share memory (cross-origin isolated: the site's server or its service worker
+// sends the headers, web/serve.mjs) writes them into a ring it shares with the worklet
+// (web/period_ring.js), with no message per period. Any other page posts each period
+// in a buffer of a small pool that the worklet hands back once it has copied it:
+// nothing is made per period either way. Browsers let a page start sound only after the
 // player has pressed a key or clicked; until then the periods are dropped, and the
 // sound note under the picture says how to turn it on. While the page is hidden or the
 // player holds the game (the `pace` event) the context is suspended (the console holds
@@ -11,14 +14,21 @@ import { RATE } from './constants.js';
 import { on } from './events.js';
 import { show } from './messages.js';
 import { cushion, headless } from './options.js';
+import { periodRing } from './period_ring.js';
+
+// The shared ring, for a page that may share memory (`?posted` takes the other path
+// even then, for the bench to compare the two).
+const sharing = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
+                !new URLSearchParams(location.search).has('posted');
 
 const note = document.getElementById('sound');
 if (headless) note.hidden = true;  // a headless run makes no sound
 
 const sound = {
   context: null, node: null, analyser: null,
-  pool: [],          // period buffers back from the worklet, ready to fill
-  sent: 0,           // pairs posted to the worklet
+  ring: null,        // shared: the ring's writer
+  pool: [],          // posted: period buffers back from the worklet, ready to fill
+  sent: 0,           // pairs handed to the worklet
   startFrame: -1,    // the context frame at which the worklet last (re)started playing,
   startPlayed: 0,    // and how many pairs it had played then
   underruns: 0, dropped: 0,
@@ -58,9 +68,11 @@ async function start() {
     sound.context = null;
     return;
   }
+  const ring = sharing ? periodRing() : null;
   const node = new AudioWorkletNode(context, 'tumblerwerk-periods',
                                     { numberOfInputs: 0, outputChannelCount: [2],
-                                      processorOptions: { prime: PRIME } });
+                                      processorOptions: { prime: PRIME, ring: ring?.buffer } });
+  sound.ring = ring;
   node.port.onmessage = (event) => {
     const data = event.data;
     if (data instanceof Int16Array) {
@@ -69,13 +81,13 @@ async function start() {
       sound.startFrame = data.frame;
       sound.startPlayed = data.played;
       sound.underruns = data.underruns;
-      sound.dropped = data.dropped;
+      if (!ring) sound.dropped = data.dropped;
     }
   };
   sound.gain = context.createGain();
   sound.gain.gain.value = loudness;
   node.connect(sound.gain).connect(context.destination);
-  for (let i = 0; i < POOL; i++) sound.pool.push(new Int16Array(2 * 1024));
+  if (!ring) for (let i = 0; i < POOL; i++) sound.pool.push(new Int16Array(2 * 1024));
   sound.node = node;
   sound.wanted = true;
   follow();
@@ -118,16 +130,18 @@ on('ended', () => {
   if (sound.context) sound.context.close().catch(() => {});
 });
 
-// Pairs posted and not yet played, as the context's clock tells since the worklet
-// last started playing.
+// Pairs handed over and not yet played, as the context's clock tells since the
+// worklet last started playing (the worklet's count of pairs played wraps at 32 bits
+// when shared, so only its difference with `sent` is taken).
 function queuedPairs() {
   if (sound.startFrame < 0) return sound.sent;  // not started yet
-  const played = sound.startPlayed + Math.max(0, sound.context.currentTime * RATE - sound.startFrame);
-  return Math.max(0, Math.min(sound.sent - sound.startPlayed, Math.round(sound.sent - played)));
+  const ahead = (sound.sent - sound.startPlayed) | 0;  // handed over beyond those played then
+  const since = Math.max(0, sound.context.currentTime * RATE - sound.startFrame);
+  return Math.max(0, Math.min(ahead, Math.round(ahead - since)));
 }
 
 // A period of `count` stereo pairs from the module's 16-bit memory `heap`, starting
-// at its element `from`: posted to the worklet while the sound plays, else dropped.
+// at its element `from`: handed to the worklet while the sound plays, else dropped.
 export function play(heap, from, count) {
   const node = sound.node;
   if (!node || sound.context.state !== 'running') return;
@@ -136,11 +150,16 @@ export function play(heap, from, count) {
   sound.queuedSum += before;
   if (before < sound.queuedMin) sound.queuedMin = before;
   if (before > sound.queuedMax) sound.queuedMax = before;
+  sound.sent += count;
+  if (sound.ring) {
+    sound.ring.write(heap, from, count);
+    sound.dropped = sound.ring.dropped;
+    return;
+  }
   let period = sound.pool.pop();
   if (!period || period.length !== 2 * count) period = new Int16Array(2 * count);  // the pool ran out
-  for (let i = 0; i < 2 * count; i++) period[i] = heap[from + i];
+  period.set(heap.subarray(from, from + 2 * count));
   node.port.postMessage(period, [period.buffer]);
-  sound.sent += count;
 }
 
 // Pairs queued and not yet played, less the cushion; -1 while there is no sound.
@@ -174,7 +193,7 @@ export function stats() {
     dropped: sound.dropped, queuedMean: sound.periods ? sound.queuedSum / sound.periods : 0,
     queuedMin: sound.periods ? sound.queuedMin : 0, queuedMax: sound.queuedMax,
     baseLatency: context ? context.baseLatency : 0, outputLatency: context ? context.outputLatency || 0 : 0,
-    cushion,
+    cushion, path: sharing ? 'shared' : 'posted',
   };
 }
 

@@ -19,6 +19,7 @@ import { setVibration, vibrationOn } from './cues.js';
 import { on, tell } from './events.js';
 import { PAD_CLUSTERS } from './layout.js';
 import { headless } from './options.js';
+import { padsConnected } from './pads.js';
 import { toggleFullscreen } from './phone.js';
 
 // A press lasts at least this long, so that the page's next turn of the game (on a
@@ -280,7 +281,8 @@ addEventListener('keydown', (e) => {
 }, true);
 
 // Gamepads are read only while one is plugged in and the pad shows, a few times a
-// second, to see whether one is in use.
+// second, to see whether one is in use (never before one has come: reading them makes
+// the browser look for them from then on, web/pads.js).
 let padWatch = 0;
 function watchGamepads() {
   const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter((g) => g && g.connected) : [];
@@ -292,9 +294,9 @@ function watchGamepads() {
   }
 }
 function startWatchingGamepads() {
-  if (!padWatch && shown) padWatch = setInterval(watchGamepads, 200);
+  if (!padWatch && shown && padsConnected()) padWatch = setInterval(watchGamepads, 200);
 }
-addEventListener('gamepadconnected', startWatchingGamepads);
+on('gamepad', startWatchingGamepads);
 addEventListener('pointerdown', startWatchingGamepads, true);
 
 // The pad is made once the key table has come (a test run has none), showing if the

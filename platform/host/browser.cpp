@@ -38,7 +38,7 @@ struct Page {
     host::Shell shell;  // the leave dialog and what is held
     std::set<std::string> keys;  // KeyboardEvent.code of the keys held
     uint32_t padButtons[kMaxPads] = {};  // each pad's buttons at the last reading
-    bool padsSeen = false;  // a pad was connected: the pads are read before each turn
+    bool padsSeen = false;  // a pad has come (web/pads.js): the pads are read before each turn
     bool hidden = false;    // the page is hidden: the console holds, unless the player left
     bool holding = false;   // the clock is held (hidden, or the player holds the game)
     // What is on show, for the page's words (Describe): a picture has been shown, the
@@ -262,13 +262,6 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return false;
 }
 
-// Listening for pads coming and going makes browsers offer them to the page; the
-// pads are read from the first one on.
-EM_BOOL OnPadChange(int, const EmscriptenGamepadEvent*, void*) {
-    gPage.padsSeen = true;
-    return false;
-}
-
 // While the settings panel is open a pad's D-pad and B are the panel's.
 void PanelPadButton(int button) {
     static const char* const kMoves[] = {"", "up", "down", "left", "right"};  // host::Move's order
@@ -295,8 +288,6 @@ bool Open(const Options& options) {
     emscripten_set_keydown_callback(target, nullptr, true, OnKeyDown);
     emscripten_set_keyup_callback(target, nullptr, true, OnKeyUp);
     emscripten_set_blur_callback(target, nullptr, true, OnBlur);
-    emscripten_set_gamepadconnected_callback(nullptr, true, OnPadChange);
-    emscripten_set_gamepaddisconnected_callback(nullptr, true, OnPadChange);
     emscripten_set_visibilitychange_callback(nullptr, true, OnVisibility);
     // A page opened hidden holds from its first turn on (the console starts after this).
     EmscriptenVisibilityChangeEvent visibility;
@@ -375,6 +366,8 @@ void BeforeTurn() {
             if (buttons & (1u << b)) OnPadButtonDown(b);
     Latch();
 }
+
+void PadsSeen() { gPage.padsSeen = true; }
 
 // Turns go on while the player holds the game (they read the pads, and a step runs in
 // one); only a hidden page plans none.

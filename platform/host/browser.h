@@ -12,8 +12,10 @@ namespace console::browser {
 const Backend* PageBackend();
 const Backend* PageHeadlessBackend();
 
-// Before each turn of the processor: reads the gamepads.
+// Before each turn of the processor: reads the gamepads, once one has come.
 void BeforeTurn();
+// A gamepad has come (the page listens for them, web/pads.js): read them from now on.
+void PadsSeen();
 // After each turn: draws the picture on the canvas if it changed.
 void AfterTurn();
 // Draws the picture on the canvas now.

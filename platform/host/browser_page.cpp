@@ -71,6 +71,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_key_table() { return console::host::KeyTableJson(); }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_settings_table() { return console::host::SettingTableJson(); }
 
+// A gamepad has come: the module reads the pads before each turn from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_pads_seen() { console::browser::PadsSeen(); }
+
 // The page's settings panel and what it changes in the module.
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_settings_panel(int open) { console::browser::SettingsPanel(open != 0); }
 extern "C" EMSCRIPTEN_KEEPALIVE int tw_set_speed(int percent) { return console::browser::SetSpeed(percent) ? percent : 0; }

@@ -36,6 +36,7 @@
 //   tw_key_table()   the keys line's and the touch pad's keys, as JSON (key_texts.h)
 //   tw_settings_table()  the settings a player changes in play, with their values,
 //                    defaults and texts, as JSON (setting_table.h)
+//   tw_pads_seen()   a gamepad has come (web/pads.js): read the pads from now on
 //   tw_settings_panel(open)  the settings panel opened (1) or closed (0)
 //   tw_set_speed(percent)    the game speed (100, 75, 50, 25); 0 when not one of them
 //   tw_set_hold_when_hidden(hold)  whether a hidden page holds the game

@@ -12,7 +12,7 @@ import { comesTrue, gameCopy, nativeRun, open, ROOT, useSite } from './support.m
 useSite();
 
 // Stand-ins put in the page before its scripts: navigator.vibrate and one gamepad that
-// rumbles, each counting its calls, and the vibration setting (null: the default).
+// rumbles (plugged in as the page has loaded), each counting its calls, and the vibration setting (null: the default).
 function standIns(vibration) {
   window.cueCalls = { vibrate: 0, rumble: 0 };
   Object.defineProperty(navigator, 'vibrate', { value: () => { window.cueCalls.vibrate++; return true; } });
@@ -24,6 +24,11 @@ function standIns(vibration) {
                 axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
                 vibrationActuator: actuator };
   Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null] });
+  addEventListener('load', () => {  // plugged in once the page listens
+    const event = new Event('gamepadconnected');
+    event.gamepad = pad;
+    dispatchEvent(event);
+  });
   if (vibration === null) localStorage.removeItem('tumblerwerk.vibrate');
   else localStorage.setItem('tumblerwerk.vibrate', vibration);
 }

@@ -15,10 +15,11 @@ useSite();
 
 describe('the installed page', () => {
   // The site copied and served on a server of its own, in a browser context of its
-  // own, so that its service worker and caches are this test's alone.
+  // own, so that its service worker and caches are this test's alone; as a plain
+  // static host serves it, without the headers of cross-origin isolation.
   let siteDir, siteServer, context;
   const listen = async (port = 0) => {
-    siteServer = await serve(siteDir, port);
+    siteServer = await serve(siteDir, port, '127.0.0.1', { isolated: false });
     return siteServer.address().port;
   };
   const stop = () => new Promise((done) => {
@@ -57,12 +58,15 @@ describe('the installed page', () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
     const first = cacheOfWorker();
     assert.deepEqual(await cacheNames(page), [first]);
+    assert.equal(await page.evaluate(() => crossOriginIsolated), false, 'the host sends no isolation headers');
 
     // No network: the server is gone.
     const port = siteServer.address().port;
     await stop();
     await page.reload();
     assert.equal(differingPixels(await waitForPicture(page, titlePicture), titlePicture), 0, 'the title offline');
+    // The service worker's answers carry them: the page may share memory with its sound.
+    assert.equal(await page.evaluate(() => crossOriginIsolated), true, 'isolated by the service worker');
     await holdKey(page, 'Enter');
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'plays offline');
 

@@ -34,9 +34,11 @@ export const WIDTH = 480, HEIGHT = 272;
 //----------------------------------------------------------------------------------
 // The site and the browser.
 
-// A folder of the test's own, the browser, and the address the site is served at.
-export let work, browser, base;
-let server;
+// A folder of the test's own, the browser, and the address the site is served at,
+// cross-origin isolated as ./web.sh serves it; `plainBase`: the same folder served as
+// a plain static host serves it, without the isolation headers.
+export let work, browser, base, plainBase;
+let server, plainServer;
 
 export const launch = () => puppeteer.launch({ executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
                                                 headless: true, args: ['--no-sandbox'] });
@@ -50,11 +52,14 @@ export function useSite() {
     cpSync(join(ROOT, 'examples'), join(work, 'scripts'), { recursive: true });
     server = await serve(work, 0);
     base = `http://127.0.0.1:${server.address().port}/`;
+    plainServer = await serve(work, 0, '127.0.0.1', { isolated: false });
+    plainBase = `http://127.0.0.1:${plainServer.address().port}/`;
     browser = await launch();
   });
   after(async () => {
     if (browser) await browser.close();
     if (server) server.close();
+    if (plainServer) plainServer.close();
     if (work) rmSync(work, { recursive: true, force: true });
   });
 }
@@ -222,10 +227,12 @@ export async function holdKey(page, code, ms = 120) {
 }
 
 // A stand-in for the Gamepad API, put in a page before its scripts run: pads in the
-// standard layout that the test plugs, presses and unplugs (window.testPad).
+// standard layout that the test plugs, presses and unplugs (window.testPad); the page's
+// readings of them counted (window.padReads).
 export function gamepadStandIn() {
   const pads = [null, null, null, null];
-  Object.defineProperty(navigator, 'getGamepads', { value: () => pads });
+  window.padReads = 0;
+  Object.defineProperty(navigator, 'getGamepads', { value: () => { window.padReads++; return pads; } });
   window.testPad = {
     plug(index) {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
