@@ -81,10 +81,13 @@ void OnHeld() { capture::FlushTrace(); }
 // its queue runs low, a little longer when it runs full. A sound effect starting in the
 // next period is a cue: the back-end hears of it after the period (it knows how far
 // ahead its device plays), and with --cues the trace says so.
-Ticks OnAudioPeriod(Ticks now) {
-    audiohw::Periods periods = audiohw::NextPeriod(now);
+Ticks OnAudioPeriod(Ticks now, Ticks ahead) {
+    audiohw::Periods periods = audiohw::NextPeriod(now + ahead);  // it starts playing when due
     if (periods.played) capture::Audio(periods.played, kPeriodPairs);
-    gBackend->audio(periods.next, kPeriodPairs);
+    // A period taken ahead of its time: the device's queue then is counted as it will be
+    // when the period is due, so that the pace keeps the same sound latency.
+    const int aheadPairs = int(ahead / kPairTicks);
+    gBackend->audio(periods.next, kPeriodPairs, aheadPairs);
     if (periods.soundStart >= 0) {
         gBackend->cue(gBlank, periods.soundStart);
         if (gCues) Trace("cue");
@@ -93,6 +96,7 @@ Ticks OnAudioPeriod(Ticks now) {
     if (gRealClock) {
         int queued = gBackend->audioQueued();
         if (queued >= 0) {
+            queued = std::max(0, queued - aheadPairs);
             int adjust = std::clamp((queued - gBackend->audioQueueTarget) / 8, -256, 256);
             period += Ticks(adjust) * kPairTicks;
         }

@@ -37,9 +37,10 @@ Blank OnVblank(uint64_t vblank, bool mainAsleep);
 // began, and after each blank let through): the trace so far goes to its file now,
 // not at the next second of console time, which may be long in coming.
 void OnHeld();
-// The audio hardware takes its next blocks at console time `now`; returns the length of
-// the next period.
-Ticks OnAudioPeriod(Ticks now);
+// The audio hardware takes its next blocks at console time `now`, `ahead` before the
+// period is due (taken early, Backend::audioAhead; else 0); returns the length of the
+// next period.
+Ticks OnAudioPeriod(Ticks now, Ticks ahead);
 
 }  // namespace console::devices
 

@@ -213,7 +213,10 @@ void FireVblank() {
 }
 
 // The audio hardware takes its blocks; the devices say when the next period comes.
-void FireAudio() { k.nextAudio += devices::OnAudioPeriod(NowLocked()); }
+void FireAudio() { k.nextAudio += devices::OnAudioPeriod(NowLocked(), 0); }
+
+// The audio period taken ahead of its time (Backend::audioAhead), `ahead` before it.
+void FireAudioAhead(Ticks ahead) { k.nextAudio += devices::OnAudioPeriod(NowLocked(), ahead); }
 
 void FireTimers(Ticks now) {
     std::vector<Thread*> due;
@@ -266,15 +269,10 @@ std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
     return k.wallStart + std::chrono::nanoseconds((t + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond * 1000);
 }
 
-// The next moment the wall clock's processor must wake for. Unless the back-end asks
-// otherwise (Backend::wakeForAudio), the audio period wakes nobody by itself: it is
-// taken at the first wake-up at or after its time, at the latest the next vertical
-// blank (less than a blank late, well inside the two periods the sound device holds),
-// so an idle console wakes 60 times a second, not 103.
-Ticks NextWake() {
-    Ticks wake = std::min(k.nextVblank, EarliestTimer());
-    return k.backend && k.backend->wakeForAudio ? std::min(wake, k.nextAudio) : wake;
-}
+// The next moment the wall clock's processor must wake for. The audio period wakes
+// nobody by itself (Backend::audioAhead says when it is taken), so an idle console
+// wakes 60 times a second, not 103.
+Ticks NextWake() { return std::min(k.nextVblank, EarliestTimer()); }
 
 // Wall clock: fires the events whose time has come (at the processor's wake-ups and
 // at every platform call, so a thread that computes for long still sees them).
@@ -405,6 +403,10 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
             Ticks next = NextEvent();
             if (next > until) return next;
             FireEventsUntil(next);
+        } else if (k.backend->audioAhead && !k.ending && k.nextAudio < NextWake()) {
+            // Nothing to run, and the audio period comes before anything else: taken now,
+            // the threads it wakes run in this turn.
+            FireAudioAhead(std::max<Ticks>(0, k.nextAudio - NowLocked()));
         } else {
             return NextWake();
         }

@@ -141,11 +141,13 @@ function queuedPairs() {
 }
 
 // A period of `count` stereo pairs from the module's 16-bit memory `heap`, starting
-// at its element `from`: handed to the worklet while the sound plays, else dropped.
-export function play(heap, from, count) {
+// at its element `from`, `ahead` pairs' time before it is due (the console takes the
+// periods ahead of their time, in the turns of the blanks): handed to the worklet while
+// the sound plays, else dropped. The figures count the queue ahead of it as at its time.
+export function play(heap, from, count, ahead = 0) {
   const node = sound.node;
   if (!node || sound.context.state !== 'running') return;
-  const before = queuedPairs();
+  const before = Math.max(0, queuedPairs() - ahead);
   sound.periods++;
   sound.queuedSum += before;
   if (before < sound.queuedMin) sound.queuedMin = before;

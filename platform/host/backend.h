@@ -44,7 +44,9 @@ struct Backend {
     // result means "leave through the HOME menu, confirmed".
     uint32_t (*sampleButtons)(uint64_t vblank);
     // One period of the hardware's mixed output: `count` pairs, left and right.
-    void (*audio)(const int16_t* pairs, int count);
+    // `ahead`: pairs' time until the period is due, when it is taken ahead of its time
+    // (audioAhead); 0 when it is taken at or after it.
+    void (*audio)(const int16_t* pairs, int count, int ahead);
     // Pairs handed to the sound device and not yet played; -1 when there is no
     // device (the wall clock alone paces the audio then).
     int (*audioQueued)(void);
@@ -66,11 +68,16 @@ struct Backend {
     void (*close)(void);
     // True when the back-end's time is the wall clock.
     bool realClock;
-    // On the wall clock: true when every audio period must wake the processor on time,
-    // for a sound device fed by the turns alone (the page: nothing else wakes it).
-    // False: a period is taken at the next wake-up at or after its time, at most a
-    // blank late, which a device queue of two periods absorbs (fewer wake-ups).
-    bool wakeForAudio;
+    // On the wall clock, when an audio period is taken (it wakes nobody by itself):
+    // false: at the next wake-up at or after its time, at most a blank late, which a
+    // device queue of two periods absorbs (the window); true: ahead of its time, as
+    // soon as the processor has nothing to run and the period is the next event, due
+    // before the next wake-up (the page, whose sound is fed by its turns alone: every
+    // period reaches it early, in the turns the blanks make, not in turns of its own).
+    // Nothing of the console happens between then and the period's time, so the
+    // period holds what it would hold on time; the pace of the periods allows for how
+    // far ahead it was taken (its queue is counted as at the period's time).
+    bool audioAhead;
 };
 
 // Blanks between two comparisons of the picture in `present` while Frame::noted is

@@ -104,7 +104,7 @@ uint32_t Sample(uint64_t vblank) {
     return buttons;
 }
 
-void Audio(const int16_t* pairs, int count) { page::Audio(pairs, count); }
+void Audio(const int16_t* pairs, int count, int ahead) { page::Audio(pairs, count, ahead); }
 
 int AudioQueued() { return page::AudioQueued(); }
 
@@ -320,15 +320,16 @@ const Backend kPage = {
     .audio = Audio,
     .audioQueued = AudioQueued,
     .cue = Cue,
-    // The periods come on time (wakeForAudio), so the queue may be shorter than the
-    // window's by a quarter of a period: that much less latency, its low point still
-    // three quarters of a period (17 ms) above a break.
+    // The periods come ahead of their time (audioAhead), never late, so the queue (as
+    // at each period's time) may be shorter than the window's by a quarter of a
+    // period: that much less latency, its low point still three quarters of a period
+    // (17 ms) above a break.
     .audioQueueTarget = kPeriodPairs + 3 * kPeriodPairs / 4,
     .run = Run,
     .ending = Ending,
     .close = Close,
     .realClock = true,
-    .wakeForAudio = true,
+    .audioAhead = true,
 };
 
 }  // namespace

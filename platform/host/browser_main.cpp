@@ -39,9 +39,9 @@ constexpr double kTickBudgetMs = 25.0;
 bool gHeadless = false;
 console::Ticks gUntil = 0;
 
-// On the wall clock a turn comes by a timer at the console's next event (a blank, an
-// audio period or a delay's end: the page asks to be woken for the periods, see
-// Backend::wakeForAudio, since nothing else feeds its sound on time). Animation frames would
+// On the wall clock a turn comes by a timer at the console's next blank or delay's end
+// (the audio periods are taken ahead of their time in those turns, see
+// Backend::audioAhead, since nothing else feeds the page's sound). Animation frames would
 // keep the browser's compositor busy 60 times a second even while the picture stands
 // still; a picture drawn on the canvas shows at the browser's next frame either way.
 // While the console holds (a hidden page) no turn is planned: browser::WakeTurns

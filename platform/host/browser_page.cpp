@@ -19,7 +19,9 @@
 // The page's side: Module.twPage is what web/main.js gave the module (web/bridge.js).
 EM_JS(void, tw_page_draw, (const void* rgba, double vblank, int dialogOpen),
       { Module.twPage.draw(HEAPU8.buffer, rgba, vblank, dialogOpen !== 0); });
-EM_JS(void, tw_page_audio, (const int16_t* pairs, int count), { Module.twPage.audio(HEAP16, pairs >> 1, count); });
+EM_JS(void, tw_page_audio, (const int16_t* pairs, int count, int ahead), {
+    Module.twPage.audio(HEAP16, pairs >> 1, count, ahead);
+});
 EM_JS(int, tw_page_audio_queued, (void), { return Module.twPage.audioQueued(); });
 EM_JS(void, tw_page_sampled, (double vblank), { Module.twPage.sampled(vblank); });
 EM_JS(void, tw_page_screenshot, (const void* rgba), { Module.twPage.screenshot(HEAPU8.buffer, rgba); });
@@ -38,7 +40,7 @@ EM_JS(void, tw_page_speed, (int percent), { Module.twPage.speed(percent); });
 namespace console::browser::page {
 
 void Draw(const uint32_t* rgba, uint64_t vblank, bool dialogOpen) { tw_page_draw(rgba, double(vblank), dialogOpen); }
-void Audio(const int16_t* pairs, int count) { tw_page_audio(pairs, count); }
+void Audio(const int16_t* pairs, int count, int ahead) { tw_page_audio(pairs, count, ahead); }
 int AudioQueued() { return tw_page_audio_queued(); }
 void Sampled(uint64_t vblank) { tw_page_sampled(double(vblank)); }
 void Screenshot(const uint32_t* rgba) { tw_page_screenshot(rgba); }

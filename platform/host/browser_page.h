@@ -8,7 +8,8 @@
 // each call to the module it is for and tells the page's events):
 //   tw_page_draw(rgba, vblank, dialogOpen)  a new picture to show, at blank `vblank`,
 //                                     the leave dialog open over it or not
-//   tw_page_audio(pairs, count)       a mixed period: `count` 16-bit stereo pairs
+//   tw_page_audio(pairs, count, ahead)  a mixed period: `count` 16-bit stereo pairs,
+//                                     `ahead` pairs' time before it is due
 //   tw_page_audio_queued()            pairs the page holds, not yet played; -1 without sound
 //   tw_page_sampled(vblank)           the buttons changed at this blank's sample
 //   tw_page_screenshot(rgba)          F12: save the picture as a PNG
@@ -48,7 +49,7 @@ namespace console::browser::page {
 
 // A new picture (480 x 272 RGBA, 480 pixels a line), shown until the next.
 void Draw(const uint32_t* rgba, uint64_t vblank, bool dialogOpen);
-void Audio(const int16_t* pairs, int count);
+void Audio(const int16_t* pairs, int count, int ahead);
 int AudioQueued();
 void Sampled(uint64_t vblank);
 void Screenshot(const uint32_t* rgba);

@@ -20,7 +20,7 @@ bool HeadlessOpen(const Options& options) {
 
 void HeadlessPresent(const Frame&) {}
 uint32_t HeadlessSample(uint64_t vblank) { return script::Play(gScript, vblank); }
-void HeadlessAudio(const int16_t*, int) {}
+void HeadlessAudio(const int16_t*, int, int) {}
 int HeadlessQueued() { return -1; }
 void HeadlessCue(uint64_t, int) {}
 // The process's main thread watches for requests to leave that the console does not take.
@@ -41,7 +41,7 @@ const Backend kHeadless = {
     .ending = HeadlessEnding,
     .close = HeadlessClose,
     .realClock = false,
-    .wakeForAudio = false,
+    .audioAhead = false,
 };
 
 }  // namespace

@@ -151,7 +151,7 @@ uint32_t WindowSample(uint64_t vblank) {
     return buttons;
 }
 
-void WindowAudio(const int16_t* pairs, int count) { QueuePeriod(gWin.sound, pairs, count); }
+void WindowAudio(const int16_t* pairs, int count, int) { QueuePeriod(gWin.sound, pairs, count); }
 
 int WindowQueued() { return QueuedPairs(gWin.sound); }
 
@@ -286,7 +286,7 @@ const Backend kWindow = {
     .ending = WindowEnding,
     .close = WindowClose,
     .realClock = true,
-    .wakeForAudio = false,
+    .audioAhead = false,
 };
 
 }  // namespace

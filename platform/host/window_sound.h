@@ -17,7 +17,7 @@
 namespace console::window {
 
 // The pairs the device should hold just after a period is queued: two periods, as a
-// period may come up to a blank late (see Backend::wakeForAudio).
+// period may come up to a blank late (see Backend::audioAhead).
 constexpr int kSoundQueueTarget = 2 * kPeriodPairs;
 
 struct Sound {

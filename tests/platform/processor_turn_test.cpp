@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -123,52 +124,69 @@ TEST(ProcessorTurns, RunTheConsoleAsItsOwnThreadDoes) {
 }
 
 // On the wall clock, driven as the page drives it (a turn when the returned time has
-// come): a back-end that asks to be woken for the audio periods gets most of them in
-// turns of their own; one that does not gets them only at the blanks' wake-ups.
+// come): the audio periods wake nobody. Taken on time or late (the window), each comes
+// at a blank's wake-up; taken ahead (the page), each comes in the turn of the blank
+// before it is due, once the threads that blank woke have run (so it holds what they
+// played), and the back-end hears how far ahead: at most up to the next blank.
 // Counted over the turns that began on time: a turn the host woke late (a busy
 // machine) may find the next blank due too, whatever the console asked for, so those
 // say nothing of what the console asks.
 struct AudioTurns {
     int periods = 0;        // audio periods the back-end got
     int withoutBlank = 0;   // ... in a turn in which no blank came
+    int ahead = 0;          // ... ahead of their time
+    int aheadOfThreads = 0; // ... ahead, before the threads woken by the blank had run
+    int aheadMost = 0;      // the most pairs ahead
 };
 // How late a turn may begin and still count: a quarter of a blank.
 constexpr console::Ticks kOnTime = console::kVblankTicks / 4;
 
 bool gInTurn = false;
 int gPeriodsThisTurn = 0;
+uint64_t gBlankSeen = 0;  // the last blank the program's thread saw
+AudioTurns gSeen;
 
 int Blanks(int, char**) {
-    for (int i = 0; i < 30; i++) sceDisplayWaitVblankStart();
+    for (int i = 0; i < 30; i++) {
+        sceDisplayWaitVblankStart();
+        gBlankSeen = console::VblankCount();
+    }
     return 0;
 }
 
-AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
+AudioTurns TurnsOnTheWallClock(bool audioAhead) {
     static console::Backend backend;
     backend = *console::HeadlessBackend();
     backend.realClock = true;
-    backend.wakeForAudio = wakeForAudio;
+    backend.audioAhead = audioAhead;
     backend.audioQueued = [] { return -1; };
-    backend.audio = [](const int16_t*, int) {
-        if (gInTurn) gPeriodsThisTurn++;
+    backend.audio = [](const int16_t*, int, int ahead) {
+        if (!gInTurn) return;
+        gPeriodsThisTurn++;
+        if (ahead <= 0) return;
+        gSeen.ahead++;
+        if (gBlankSeen != console::VblankCount()) gSeen.aheadOfThreads++;
+        gSeen.aheadMost = std::max(gSeen.aheadMost, ahead);
     };
     console::Options options;
     options.headless = true;
     char name[] = "turns";
     char* argv[] = {name, nullptr};
+    gSeen = AudioTurns();
+    gBlankSeen = 0;
     EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
-    AudioTurns seen;
     console::Ticks asked = -1;  // when the last turn asked for the next
     for (;;) {
         uint64_t blanks = console::VblankCount();
-        const bool onTime = asked < 0 || console::Now() - asked <= kOnTime;
+        // (The first turn, the start, is no blank's: it takes the first period, due then.)
+        const bool onTime = asked >= 0 && console::Now() - asked <= kOnTime;
         gInTurn = true;
         gPeriodsThisTurn = 0;
         console::Ticks next = console::ProcessorTurn(LLONG_MAX);
         gInTurn = false;
         if (onTime) {
-            seen.periods += gPeriodsThisTurn;
-            if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) seen.withoutBlank += gPeriodsThisTurn;
+            gSeen.periods += gPeriodsThisTurn;
+            if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) gSeen.withoutBlank += gPeriodsThisTurn;
         }
         if (next < 0) break;
         asked = next;
@@ -176,17 +194,22 @@ AudioTurns TurnsOnTheWallClock(bool wakeForAudio) {
         std::this_thread::sleep_for(std::chrono::microseconds((next - console::Now()) / console::kTicksPerMicrosecond));
     }
     EXPECT_EQ(console::FinishConsole(), 0);
-    return seen;
+    return gSeen;
 }
 
-TEST(ProcessorTurns, OnTheWallClockWakeForTheAudioPeriodsOnlyWhenTheBackEndAsks) {
+TEST(ProcessorTurns, OnTheWallClockTheAudioPeriodsComeInTheBlanksTurnsAheadOnlyWhenTheBackEndAsks) {
     // Half a second of console time has some 21 periods.
-    const AudioTurns asked = TurnsOnTheWallClock(true);
-    ASSERT_GE(asked.periods, 5) << "too few turns began on time to tell";
-    EXPECT_GE(asked.withoutBlank * 2, asked.periods) << "most periods come in turns of their own";
-    const AudioTurns notAsked = TurnsOnTheWallClock(false);
-    ASSERT_GE(notAsked.periods, 5) << "too few turns began on time to tell";
-    EXPECT_EQ(notAsked.withoutBlank, 0) << "periods wait for the next blank's wake-up";
+    const AudioTurns ahead = TurnsOnTheWallClock(true);
+    ASSERT_GE(ahead.periods, 5) << "too few turns began on time to tell";
+    EXPECT_EQ(ahead.withoutBlank, 0) << "no turn of their own";
+    EXPECT_GE(ahead.ahead * 2, ahead.periods) << "most are taken ahead of their time";
+    EXPECT_EQ(ahead.aheadOfThreads, 0) << "taken once the blank's threads have run";
+    EXPECT_GT(ahead.aheadMost, 0);
+    EXPECT_LE(ahead.aheadMost, int(console::kVblankTicks / console::kPairTicks)) << "at most up to the next blank";
+    const AudioTurns onTime = TurnsOnTheWallClock(false);
+    ASSERT_GE(onTime.periods, 5) << "too few turns began on time to tell";
+    EXPECT_EQ(onTime.withoutBlank, 0) << "periods wait for the next blank's wake-up";
+    EXPECT_EQ(onTime.ahead, 0) << "never ahead";
 }
 
 }  // namespace
