@@ -13,6 +13,8 @@
 #   ./web.sh bench     builds, then measures the site (size, time to the title, a frame)
 #   ./web.sh cost      builds, then measures what the page costs against the window
 #                      (processor time, picture and sound latency: bench/page_cost.mjs)
+#   ./web.sh trace     builds, then says where the idle page's time goes (Chromium's
+#                      trace and profiler: bench/page_trace.mjs)
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
@@ -93,8 +95,13 @@ case "${1:-serve}" in
         tw_install_deps test  # the window it is measured against runs under Xvfb
         TW_NODE_MODULES="$web/node/node_modules" node bench/page_cost.mjs "$web/site" build/release/tumblerwerk
         ;;
+    trace)
+        build
+        browser_deps
+        TW_NODE_MODULES="$web/node/node_modules" node bench/page_trace.mjs "$web/site" "${TW_SECONDS:-5}"
+        ;;
     *)
-        echo "usage: ./web.sh [serve [--listen ADDRESS]|build|test|bench|cost]" >&2
+        echo "usage: ./web.sh [serve [--listen ADDRESS]|build|test|bench|cost|trace]" >&2
         exit 2
         ;;
 esac

@@ -7,7 +7,8 @@
 //   lift    the lock scene with the pin lifted again and again (UP pressed and let go),
 //   hidden  the page's tab behind another one (the page only),
 //   floor   the browser's own floor for a page with sound: a blank page that plays
-//           silence through one AudioWorklet, as the game's does, and nothing else.
+//           silence through one AudioWorklet, as the game's does, and nothing else;
+//   blank   the hidden tab's floor: a blank page behind another blank tab.
 // From the lifting runs also: the blanks from each key press to the first picture the
 // page drew after the console sampled it, and the sound queued ahead of each period
 // as it was handed over, with the device's latency (the page's AudioContext, the
@@ -31,7 +32,7 @@ const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
 const SECONDS = Number(process.env.TW_SECONDS || 20);
 const ROUNDS = Number(process.env.TW_ROUNDS || 2);
 const CASES = (process.env.TW_CASES ||
-               'page-idle page-lift page-hidden page-floor window-idle window-lift').split(' ');
+               'page-idle page-lift page-hidden page-floor page-blank window-idle window-lift').split(' ');
 const SETTLE_MS = 3000;               // after a case is set up, before measuring
 const BLANK_MS = 1001 / 60;          // the console's blank: 59.94 a second
 const RATE = 44100;
@@ -226,6 +227,19 @@ async function floorCase(seconds) {
   return measure([browser.process().pid], seconds);
 }
 
+// The hidden case's floor: a blank page of the site's origin behind another blank tab.
+async function blankCase(seconds) {
+  for (const p of await browser.pages()) await p.close();
+  const page = await browser.newPage();
+  await page.goto(base + 'floor-of-a-hidden-page');
+  await page.evaluate(() => { document.body.innerHTML = ''; });
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await page.waitForFunction(() => document.hidden, { timeout: 5000, polling: 100 });
+  await sleep(SETTLE_MS);
+  return measure([browser.process().pid], seconds);
+}
+
 //----------------------------------------------------------------------------------
 // The window, under an X server of its own.
 
@@ -333,7 +347,7 @@ async function main() {
   browser = await puppeteer.launch({ executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
                                      headless: true, args: ['--no-sandbox'] });
   console.log(`load before: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
-  const results = { page: { idle: [], lift: [], hidden: [], floor: [] }, window: { idle: [], lift: [] } };
+  const results = { page: { idle: [], lift: [], hidden: [], floor: [], blank: [] }, window: { idle: [], lift: [] } };
   for (let round = 1; round <= ROUNDS; round++) {
     for (const name of ['idle', 'lift', 'hidden'].filter((n) => CASES.includes('page-' + n))) {
       const r = await pageCase(name, SECONDS);
@@ -345,6 +359,12 @@ async function main() {
       const r = await floorCase(SECONDS);
       results.page.floor.push(r);
       console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})` +
+                  `\n  threads: ${byThread(r)}`);
+    }
+    if (CASES.includes('page-blank')) {
+      const r = await blankCase(SECONDS);
+      results.page.blank.push(r);
+      console.log(`round ${round} blank, a blank page behind a blank tab: ${fmt(r.total)} % of a core (${byKind(r)})` +
                   `\n  threads: ${byThread(r)}`);
     }
     for (const name of ['idle', 'lift'].filter((n) => CASES.includes('window-' + n))) {
@@ -367,8 +387,9 @@ async function main() {
               `${fmt(pageIdle / winIdle)} x (goal <= 2)`);
   console.log(`lifting:    page ${fmt(pageLift)}, window ${fmt(winLift)} (with Xvfb ${fmt(winLiftX)}): ` +
               `${fmt(pageLift / winLift)} x (goal <= 2)`);
-  console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5); blanks passed while hidden: ` +
-              results.page.hidden.map((r) => r.blanks).join(', '));
+  const blank = m(results.page.blank, (r) => r.total);
+  console.log(`hidden tab: ${fmt(hidden)} (goal <= 0.5; a blank page so hidden: ${fmt(blank)}); ` +
+              `blanks passed while hidden: ${results.page.hidden.map((r) => r.blanks).join(', ')}`);
   if (results.page.floor.length) {
     const floor = m(results.page.floor, (r) => r.total);
     console.log(`the browser's floor, a blank page playing silence: ${fmt(floor)} (` +

@@ -6,6 +6,8 @@
 //   ?trace             a played game traced (window.tumblerwerk.trace at the end)
 //   ?cues              the trace says where each sound effect starts (--cues)
 //   ?cushion=N         sound pairs kept beyond the console's queue (bench/page_cost.mjs)
+//   ?posted            the sound's periods posted to its worklet even on a page that may
+//                      share memory with it (web/sound.js; the benches compare the two)
 //   ?speed=N           the game speed in per cent (--speed: 100, 75, 50 or 25)
 const params = new URLSearchParams(location.search);
 
@@ -16,3 +18,4 @@ export const trace = params.has('trace');
 export const cues = params.has('cues');
 export const speed = params.get('speed');  // null: full speed
 export const cushion = params.has('cushion') ? Number(params.get('cushion')) : 0;
+export const posted = params.has('posted');

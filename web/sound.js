@@ -13,13 +13,11 @@
 import { RATE } from './constants.js';
 import { on } from './events.js';
 import { show } from './messages.js';
-import { cushion, headless } from './options.js';
+import { cushion, headless, posted } from './options.js';
 import { periodRing } from './period_ring.js';
 
-// The shared ring, for a page that may share memory (`?posted` takes the other path
-// even then, for the bench to compare the two).
-const sharing = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
-                !new URLSearchParams(location.search).has('posted');
+// The shared ring, for a page that may share memory (unless ?posted asks otherwise).
+const sharing = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' && !posted;
 
 const note = document.getElementById('sound');
 if (headless) note.hidden = true;  // a headless run makes no sound
