@@ -31,6 +31,13 @@ const MODULES = resolve(process.env.TW_NODE_MODULES || join(ROOT, 'build/web/nod
 const puppeteer = createRequire(join(MODULES, 'x.js'))('puppeteer-core');
 const SECONDS = Number(process.env.TW_SECONDS || 20);
 const ROUNDS = Number(process.env.TW_ROUNDS || 2);
+// The idle title and the floor measured this many times a round, one right after the
+// other: Chromium's audio path alone (its AudioOutputDevice and the audio service's
+// AudioWorkerThread) takes from 1 to 6 % of a core from one minute to the next here,
+// page or floor alike, so their difference wants more than one pair.
+const PAIRS = Number(process.env.TW_PAIRS || 2);
+// The browser's own threads that carry any page's sound to the device.
+const AUDIO_PATH = ['renderer: AudioOutputDevi', 'utility audio: AudioWorkerThre'];
 const CASES = (process.env.TW_CASES ||
                'page-idle page-lift page-hidden page-floor page-blank window-idle window-lift').split(' ');
 const SETTLE_MS = 3000;               // after a case is set up, before measuring
@@ -349,17 +356,21 @@ async function main() {
   console.log(`load before: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
   const results = { page: { idle: [], lift: [], hidden: [], floor: [], blank: [] }, window: { idle: [], lift: [] } };
   for (let round = 1; round <= ROUNDS; round++) {
-    for (const name of ['idle', 'lift', 'hidden'].filter((n) => CASES.includes('page-' + n))) {
+    // The floor right after the idle title, so that the two are measured as alike as
+    // the machine allows (their difference is the figure).
+    const pairs = Array.from({ length: PAIRS }, () => ['idle', 'floor']).flat();
+    for (const name of [...pairs, 'lift', 'hidden'].filter((n) => CASES.includes('page-' + n))) {
+      if (name === 'floor') {
+        const r = await floorCase(SECONDS);
+        results.page.floor.push(r);
+        console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})` +
+                    `\n  threads: ${byThread(r)}`);
+        continue;
+      }
       const r = await pageCase(name, SECONDS);
       results.page[name].push(r);
       console.log(`round ${round} page ${name}: ${fmt(r.total)} % of a core ` +
                   `(${byKind(r)}), ${r.blanks} blanks passed\n  threads: ${byThread(r)}`);
-    }
-    if (CASES.includes('page-floor')) {
-      const r = await floorCase(SECONDS);
-      results.page.floor.push(r);
-      console.log(`round ${round} floor, a blank page playing silence: ${fmt(r.total)} % of a core (${byKind(r)})` +
-                  `\n  threads: ${byThread(r)}`);
     }
     if (CASES.includes('page-blank')) {
       const r = await blankCase(SECONDS);
@@ -394,8 +405,16 @@ async function main() {
     const floor = m(results.page.floor, (r) => r.total);
     console.log(`the browser's floor, a blank page playing silence: ${fmt(floor)} (` +
                 `${fmt(floor / winIdle)} x the window's idle title)`);
-    console.log(`what the page adds at the idle title: ${fmt(pageIdle - floor)} over the floor, ` +
-                `${fmt((pageIdle - floor) / winIdle)} x the window (goal <= 2)`);
+    // Each idle title less the floor measured right after it, the median of those; and
+    // the same without the browser's audio path, which is the same machinery in both.
+    const paired = (f) => results.page.idle.map((r, i) => f(r) - f(results.page.floor[i]));
+    const adds = median(paired((r) => r.total));
+    const path = (r) => AUDIO_PATH.reduce((sum, t) => sum + (r.threads[t] || 0), 0);
+    const own = median(paired((r) => r.total - path(r)));
+    console.log(`what the page adds at the idle title: ${fmt(adds)} over the floor, ` +
+                `${fmt(adds / winIdle)} x the window (goal <= 2); each pair: ${paired((r) => r.total).map(fmt).join(', ')}`);
+    console.log(`  without the browser's audio path (${AUDIO_PATH.join(', ')}): ${fmt(own)}, ` +
+                `${fmt(own / winIdle)} x the window; each pair: ${paired((r) => r.total - path(r)).map(fmt).join(', ')}`);
   }
   const latencies = results.page.lift.flatMap((r) => r.latencies);
   if (latencies.length) {
