@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,7 +136,7 @@ struct AudioTurns {
     int periods = 0;        // audio periods the back-end got
     int withoutBlank = 0;   // ... in a turn in which no blank came
     int ahead = 0;          // ... ahead of their time
-    int aheadOfThreads = 0; // ... ahead, before the threads woken by the blank had run
+    int aheadOfThreads = 0; // ... ahead, before the thread woken by the blank had run
     int aheadMost = 0;      // the most pairs ahead
 };
 // How late a turn may begin and still count: a quarter of a blank.
@@ -144,12 +145,19 @@ constexpr console::Ticks kOnTime = console::kVblankTicks / 4;
 bool gInTurn = false;
 int gPeriodsThisTurn = 0;
 uint64_t gBlankSeen = 0;  // the last blank the program's thread saw
+std::set<uint64_t> gWokenAt;  // the blanks the program's thread woke at
+// Blanks at which a period was taken ahead while the thread had not yet seen them: a
+// fault if the thread then woke at that blank (it was ready and had not run). A host
+// that stalls the thread for a whole blank in its frame makes it miss one, which woke
+// nobody; those say nothing.
+std::vector<uint64_t> gUnseenAt;
 AudioTurns gSeen;
 
 int Blanks(int, char**) {
     for (int i = 0; i < 30; i++) {
         sceDisplayWaitVblankStart();
         gBlankSeen = console::VblankCount();
+        gWokenAt.insert(gBlankSeen);
     }
     return 0;
 }
@@ -165,7 +173,7 @@ AudioTurns TurnsOnTheWallClock(bool audioAhead) {
         gPeriodsThisTurn++;
         if (ahead <= 0) return;
         gSeen.ahead++;
-        if (gBlankSeen != console::VblankCount()) gSeen.aheadOfThreads++;
+        if (gBlankSeen != console::VblankCount()) gUnseenAt.push_back(console::VblankCount());
         gSeen.aheadMost = std::max(gSeen.aheadMost, ahead);
     };
     console::Options options;
@@ -174,6 +182,8 @@ AudioTurns TurnsOnTheWallClock(bool audioAhead) {
     char* argv[] = {name, nullptr};
     gSeen = AudioTurns();
     gBlankSeen = 0;
+    gWokenAt.clear();
+    gUnseenAt.clear();
     EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
     console::Ticks asked = -1;  // when the last turn asked for the next
     for (;;) {
@@ -194,6 +204,7 @@ AudioTurns TurnsOnTheWallClock(bool audioAhead) {
         std::this_thread::sleep_for(std::chrono::microseconds((next - console::Now()) / console::kTicksPerMicrosecond));
     }
     EXPECT_EQ(console::FinishConsole(), 0);
+    for (uint64_t blank : gUnseenAt) gSeen.aheadOfThreads += int(gWokenAt.count(blank));
     return gSeen;
 }
 
@@ -203,7 +214,7 @@ TEST(ProcessorTurns, OnTheWallClockTheAudioPeriodsComeInTheBlanksTurnsAheadOnlyW
     ASSERT_GE(ahead.periods, 5) << "too few turns began on time to tell";
     EXPECT_EQ(ahead.withoutBlank, 0) << "no turn of their own";
     EXPECT_GE(ahead.ahead * 2, ahead.periods) << "most are taken ahead of their time";
-    EXPECT_EQ(ahead.aheadOfThreads, 0) << "taken once the blank's threads have run";
+    EXPECT_EQ(ahead.aheadOfThreads, 0) << "taken once the thread the blank woke has run";
     EXPECT_GT(ahead.aheadMost, 0);
     EXPECT_LE(ahead.aheadMost, int(console::kVblankTicks / console::kPairTicks)) << "at most up to the next blank";
     const AudioTurns onTime = TurnsOnTheWallClock(false);
