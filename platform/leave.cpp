@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -20,8 +21,18 @@
 namespace console::leave {
 namespace {
 
-std::atomic<int> gPending{0};        // requests the console has not taken yet
-std::atomic<int> gRequests{0};       // requests since the process started
+// The requests since the process started (high 32 bits) and those the console has not
+// taken yet (low 32 bits), in one word, so that the watchdog reads both at once: read
+// apart, a request between the two reads was taken for one of an earlier run, and a
+// second request then counted as the first.
+std::atomic<uint64_t> gCounts{0};
+#ifndef __EMSCRIPTEN__
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "a signal handler adds to the counts");
+#endif
+constexpr uint64_t kOneRequest = (uint64_t(1) << 32) + 1;
+constexpr uint64_t kPendingMask = 0xFFFFFFFFu;
+int RequestsIn(uint64_t counts) { return int(counts >> 32); }
+int PendingIn(uint64_t counts) { return int(counts & kPendingMask); }
 std::atomic<bool> gInstalled{false};
 std::atomic<bool> gPlayAgain{false};  // run the program afresh once the console has ended
 
@@ -65,11 +76,9 @@ constexpr auto kCloseLimit = std::chrono::seconds(1);
 void Watch() {
     // Requests of an earlier run of the console are done with; those not yet taken are
     // not (two signals may both come before the watch begins: the second still counts).
-    // Read in the order opposite to Request's writes: a request that comes meanwhile is
-    // at worst left to the console alone, never counted twice.
-    const int pending = gPending.load();
-    const int before = gRequests.load() - pending;
-    while (!Ending() && gRequests.load() == before) {
+    const uint64_t counts = gCounts.load();
+    const int before = RequestsIn(counts) - PendingIn(counts);
+    while (!Ending() && RequestsIn(gCounts.load()) == before) {
         while (sem_wait(&gWake.sem) != 0 && errno == EINTR) {
         }
     }
@@ -80,7 +89,7 @@ void Watch() {
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += kGraceSeconds;
     for (;;) {
-        if (gRequests.load() > first) ForceEnd(true);
+        if (RequestsIn(gCounts.load()) > first) ForceEnd(true);
         int waited = sem_clockwait(&gWake.sem, CLOCK_MONOTONIC, &deadline);
         if (Ending()) return;
         if (waited != 0 && errno == ETIMEDOUT) ForceEnd(false);
@@ -104,12 +113,16 @@ void Install() {
 }
 
 void Request() {
-    gRequests.fetch_add(1);
-    gPending.fetch_add(1);
+    gCounts.fetch_add(kOneRequest);  // lock-free: a signal handler calls this
     sem_post(&gWake.sem);
 }
 
-bool Take() { return gPending.exchange(0) > 0; }
+bool Take() {
+    uint64_t counts = gCounts.load();
+    while (!gCounts.compare_exchange_weak(counts, counts & ~kPendingMask)) {
+    }
+    return PendingIn(counts) > 0;
+}
 
 void RequestPlayAgain() {
     gPlayAgain.store(true);
@@ -118,7 +131,7 @@ void RequestPlayAgain() {
 
 bool PlayAgainRequested() { return gPlayAgain.load(); }
 
-bool Requested() { return gRequests.load() > 0; }
+bool Requested() { return RequestsIn(gCounts.load()) > 0; }
 
 void WakeWatch() { sem_post(&gWake.sem); }
 
