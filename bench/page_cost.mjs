@@ -43,24 +43,27 @@ const CASES = (process.env.TW_CASES ||
 const SETTLE_MS = 3000;               // after a case is set up, before measuring
 const BLANK_MS = 1001 / 60;          // the console's blank: 59.94 a second
 const RATE = 44100;
-const HZ = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 const work = mkdtempSync(join(tmpdir(), 'tw-cost-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 //----------------------------------------------------------------------------------
-// Processor time from /proc: utime + stime of each process, in clock ticks.
+// Processor time from /proc. A process's utime + stime count in clock ticks (10 ms
+// here), too coarse for a thread's 1 % of a core over 20 s, so each thread's time is
+// the scheduler's own count in nanoseconds (/proc/PID/task/TID/schedstat) and a
+// process's the sum of its threads' (a thread that ends while measured is lost: none
+// of the measured programs' threads do).
 
 function procStat(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
     const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
+    return { ppid: Number(fields[1]) };
   } catch {
     return null;
   }
 }
 
-// A process's threads: tid -> { ticks, name } ("renderer: Compositor"; digits in a
+// A process's threads: tid -> { seconds, name } ("renderer: Compositor"; digits in a
 // thread's name dropped, so that a pool's threads count as one).
 function threads(pid, kind) {
   const out = new Map();
@@ -68,16 +71,15 @@ function threads(pid, kind) {
   try { tids = readdirSync(`/proc/${pid}/task`); } catch { return out; }
   for (const tid of tids) {
     try {
-      const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
       const comm = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim().replace(/\d+$/, '');
-      out.set(tid, { ticks: Number(fields[11]) + Number(fields[12]), name: `${kind}: ${comm}` });
+      out.set(tid, { seconds: ns / 1e9, name: `${kind}: ${comm}` });
     } catch { /* gone */ }
   }
   return out;
 }
 
-// The process and all its descendants: pid -> { ticks, kind } (Chromium's --type=,
+// The process and all its descendants: pid -> { kind, threads } (Chromium's --type=,
 // else the program's name).
 function tree(root) {
   const children = new Map();
@@ -104,7 +106,7 @@ function tree(root) {
                   : readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
       if (!type && pid === root && /chrom/.test(line)) kind = 'browser';
     } catch { /* gone */ }
-    out.set(pid, { ticks: s.ticks, kind, threads: threads(pid, kind) });
+    out.set(pid, { kind, threads: threads(pid, kind) });
     todo.push(...(children.get(pid) || []));
   }
   return out;
@@ -122,13 +124,12 @@ async function measure(roots, seconds, during = async () => {}) {
   await work;
   const kinds = {}, named = {};
   let total = 0;
-  for (const [pid, { ticks, kind, threads }] of after) {
-    const used = (ticks - (before.get(pid)?.ticks ?? 0)) / HZ;
-    kinds[kind] = (kinds[kind] || 0) + used;
-    total += used;
+  for (const [pid, { kind, threads }] of after) {
     for (const [tid, thread] of threads) {
-      const t = (thread.ticks - (before.get(pid)?.threads.get(tid)?.ticks ?? 0)) / HZ;
+      const t = thread.seconds - (before.get(pid)?.threads.get(tid)?.seconds ?? 0);
       named[thread.name] = (named[thread.name] || 0) + t;
+      kinds[kind] = (kinds[kind] || 0) + t;
+      total += t;
     }
   }
   const share = (s) => 100 * s / wall;
