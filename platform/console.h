@@ -119,6 +119,13 @@ void StepClock();
 // times. The next blank comes one new interval after the last. Any host thread but
 // the processor.
 void SetGameSpeed(int percent);
+// On the wall clock, for a host whose every wake-up costs much (the browser's, a task
+// of its own): the processor's turn plans the next wake-up for the next blank up to
+// `blanks` blanks past its time (at the game speed; a delay's end stays on time), and
+// takes the audio periods due before that wake-up ahead in the turn
+// (Backend::audioAhead), so that one turn takes `blanks` + 1 blanks. 0, the start of a
+// run: every blank on time. Any host thread; the processor's next turn plans with it.
+void SetBlankLag(int blanks);
 
 // Notifies the exit callback at once, which runs on its thread; false when the program
 // registered none. Safe from any thread. The kernel's tests use it; back-ends ask

@@ -90,6 +90,7 @@ struct RunState {
     Ticks vblankInterval = kVblankTicks;  // longer at a slower game speed
     Ticks nextVblank = kVblankTicks;
     Ticks nextAudio = 0;  // the audio hardware's first period starts with the console
+    int blankLag = 0;     // how many blanks' time past its own a blank may wait (SetBlankLag)
     long long maxFrames = -1;
     const Backend* backend = nullptr;
     std::chrono::steady_clock::time_point wallStart;
@@ -269,16 +270,20 @@ std::chrono::steady_clock::time_point WallTimeOf(Ticks t) {
     return k.wallStart + std::chrono::nanoseconds((t + kTicksPerMicrosecond - 1) / kTicksPerMicrosecond * 1000);
 }
 
-// The next moment the wall clock's processor must wake for. The audio period wakes
-// nobody by itself (Backend::audioAhead says when it is taken), so an idle console
-// wakes 60 times a second, not 103.
-Ticks NextWake() { return std::min(k.nextVblank, EarliestTimer()); }
+// The next moment a blank or a delay's end is due on the wall clock. The audio period
+// wakes nobody by itself (Backend::audioAhead says when it is taken), so an idle
+// console wakes 60 times a second, not 103.
+Ticks NextDue() { return std::min(k.nextVblank, EarliestTimer()); }
+
+// The next moment the wall clock's processor must wake for: the next due event, the
+// blank as late as the host lets it wait (SetBlankLag).
+Ticks NextWake() { return std::min(k.nextVblank + k.blankLag * k.vblankInterval, EarliestTimer()); }
 
 // Wall clock: fires the events whose time has come (at the processor's wake-ups and
 // at every platform call, so a thread that computes for long still sees them).
 void FireDueEvents() {
     Ticks now = WallTicks();
-    if (NextWake() > now) return;
+    if (NextDue() > now) return;
     // Fell far behind (the host stalled): skip the missed periods instead of racing.
     const Ticks slack = 4 * kVblankTicks;
     if (k.nextVblank + slack < now) k.nextVblank = now;
@@ -404,8 +409,8 @@ Ticks RunUntilIdle(Lock& lock, Ticks until) {
             if (next > until) return next;
             FireEventsUntil(next);
         } else if (k.backend->audioAhead && !k.ending && k.nextAudio < NextWake()) {
-            // Nothing to run, and the audio period comes before anything else: taken now,
-            // the threads it wakes run in this turn.
+            // Nothing to run, and the audio period comes before the next wake-up: taken
+            // now, the threads it wakes run in this turn.
             FireAudioAhead(std::max<Ticks>(0, k.nextAudio - NowLocked()));
         } else {
             return NextWake();
@@ -687,6 +692,11 @@ void SetGameSpeed(int percent) {
     k.vblankInterval = VblankInterval(percent);
     k.nextVblank = last + k.vblankInterval;
     k.wake.notify_all();
+}
+
+void SetBlankLag(int blanks) {
+    Lock lock(k.mutex);
+    k.blankLag = std::max(0, blanks);
 }
 
 void YieldPoint() { Lock lock = Enter(); }

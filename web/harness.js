@@ -4,8 +4,9 @@
 // what the desktop's --trace writes), or {done: true, error} when the module stopped
 // on an error (said under the picture too); at any time screen(), the picture on show
 // as base64 of 480 x 272 RGBA bytes, the console's blanks and clock, the page's turns
-// of it so far, the sound's figures, the page's timings for the benches and whether
-// the screen is held awake, and whether the page listens for game controllers.
+// of it so far and whether its blanks may wait (the picture stands still), the
+// sound's figures, the page's timings for the benches and whether the screen is held
+// awake, and whether the page listens for game controllers.
 import { TRACE_PATH } from './constants.js';
 import { on } from './events.js';
 import { input, pictures } from './latency.js';
@@ -42,6 +43,7 @@ const state = {
   vblanks: () => module._tw_vblanks(),
   clock: () => module._tw_clock(),
   turns: turnsTaken,
+  blanksWait: () => module._tw_blanks_wait() !== 0,
   wakeLockHeld,
   gamepadsListened: padsListened,
 };

@@ -30,6 +30,13 @@ using host::kPictureWidth;
 
 constexpr int kPixels = kPictureWidth * kPictureHeight;
 constexpr int kMaxPads = 4;
+// Every turn is a browser task whose wake-up alone costs about as much of the
+// processor as the game's own work in it. Once the picture has stood still this many
+// blanks with nothing held, a blank may wait kBlankLag blanks past its time: a turn
+// takes three blanks (and the audio periods up to the next turn). A key or a touch
+// ends it with a turn at once, which takes the blanks due with what it pressed.
+constexpr int kStillBlanks = 60;
+constexpr int kBlankLag = 2;
 
 struct Page {
     host::KeptPicture shown;          // the game's picture on show, opaque
@@ -64,6 +71,8 @@ struct Page {
     // last of them.
     uint32_t latched = 0;
     bool latchSampled = false;  // a sample of this turn took `latched`
+    int stillBlanks = 0;   // blanks since the picture last changed or a key came
+    bool lagging = false;  // the blanks may wait (kBlankLag)
 };
 
 Page gPage;
@@ -83,7 +92,9 @@ uint32_t GameSees() { return gChosen.panelOpen ? 0 : host::GameButtons(gPage.she
 
 // Keeps the picture when it changed (the shell's rule says when to look).
 void Present(const Frame& frame) {
-    gPage.redraw |= host::KeepPicture(gPage.shown, frame.picture, frame.noted);
+    const bool changed = host::KeepPicture(gPage.shown, frame.picture, frame.noted);
+    gPage.redraw |= changed;
+    gPage.stillBlanks = changed ? 0 : gPage.stillBlanks + 1;
     gPage.pictureShown |= frame.picture != nullptr;
     gPage.asleep = frame.mainAsleep;
 }
@@ -116,6 +127,26 @@ void Ending() {}  // the main loop sees the end at its next turn
 
 //----------------------------------------------------------------------------------
 // The page's side: keys and gamepads, between turns.
+
+// The blanks on time again, from a turn at once, after a key or a touch (the blanks
+// due meanwhile see what it pressed) or a pad's coming.
+void Stir() {
+    gPage.stillBlanks = 0;
+    if (!gPage.lagging) return;
+    gPage.lagging = false;
+    SetBlankLag(0);
+    WakeTurns();
+}
+
+// After a turn: the blanks may wait while the picture stands still and nothing is held,
+// unless a pad is read (only at turns) or the player holds the game.
+void FollowStillness() {
+    const bool lag = gPage.stillBlanks >= kStillBlanks && gPage.sampled == 0 && gPage.latched == 0 &&
+                     !gPage.padsSeen && !gPage.holding;
+    if (lag == gPage.lagging) return;
+    gPage.lagging = lag;
+    SetBlankLag(lag ? kBlankLag : 0);
+}
 
 void PublishKeys() {
     uint32_t raw = 0;
@@ -231,6 +262,7 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    Stir();
     // While the settings panel is open its controls take the keys as they come (no
     // default prevented) and the game sees none; the settings key closes it.
     if (gChosen.panelOpen) {
@@ -244,6 +276,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
+    Stir();
     gPage.keys.erase(e->code);
     PublishKeys();
     return KeyButton(e->code) != 0;
@@ -368,7 +401,12 @@ void BeforeTurn() {
     Latch();
 }
 
-void PadsSeen() { gPage.padsSeen = true; }
+bool BlanksWait() { return gPage.lagging; }
+
+void PadsSeen() {
+    gPage.padsSeen = true;
+    Stir();
+}
 
 // Turns go on while the player holds the game (they read the pads, and a step runs in
 // one); only a hidden page plans none.
@@ -405,6 +443,7 @@ void AfterTurn() {
     gPage.latchSampled = false;
     if (gPage.redraw) DrawNow();
     TellPage();
+    FollowStillness();
 }
 
 }  // namespace console::browser

@@ -16,8 +16,11 @@ const Backend* PageHeadlessBackend();
 void BeforeTurn();
 // A gamepad has come (the page listens for them, web/pads.js): read them from now on.
 void PadsSeen();
-// After each turn: draws the picture on the canvas if it changed.
+// After each turn: draws the picture on the canvas if it changed, and lets the blanks
+// wait while it stands still (SetBlankLag).
 void AfterTurn();
+// True while the blanks may wait: the picture has stood still a second, nothing held.
+bool BlanksWait();
 // Draws the picture on the canvas now.
 void DrawNow();
 // True while the console holds for a hidden page: no turn is to be planned.

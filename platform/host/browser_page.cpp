@@ -67,6 +67,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_draw_now() { console::browser::DrawNow()
 // console's clock in seconds.
 extern "C" EMSCRIPTEN_KEEPALIVE double tw_vblanks() { return double(console::VblankCount()); }
 extern "C" EMSCRIPTEN_KEEPALIVE double tw_clock() { return double(console::Now()) / double(console::kTicksPerSecond); }
+// ... and whether the blanks may wait (the picture stands still; browser::BlanksWait).
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_blanks_wait() { return console::browser::BlanksWait(); }
 
 // The keys the page names under the picture and puts on its touch pad, from the
 // shell's one table; valid for the module's life.

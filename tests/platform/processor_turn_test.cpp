@@ -138,12 +138,22 @@ struct AudioTurns {
     int ahead = 0;          // ... ahead of their time
     int aheadOfThreads = 0; // ... ahead, before the thread woken by the blank had run
     int aheadMost = 0;      // the most pairs ahead
+    int uncovered = 0;      // turns after which the periods taken end before the next wake-up
+    // Blanks a turn took, by whether the blanks could wait (SetBlankLag): turns counted.
+    std::vector<int> blanksLagging, blanksOnTime;
 };
 // How late a turn may begin and still count: a quarter of a blank.
 constexpr console::Ticks kOnTime = console::kVblankTicks / 4;
 
 bool gInTurn = false;
 int gPeriodsThisTurn = 0;
+// The end of the last period taken as far as the host can tell, on the host's steady
+// clock in ticks (the back-end is called with the kernel's lock held: no Now() there).
+console::Ticks gCovered = 0;
+console::Ticks SteadyTicks() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return ns.count() / 1000 * console::kTicksPerMicrosecond;
+}
 uint64_t gBlankSeen = 0;  // the last blank the program's thread saw
 std::set<uint64_t> gWokenAt;  // the blanks the program's thread woke at
 // Blanks at which a period was taken ahead while the thread had not yet seen them: a
@@ -162,13 +172,16 @@ int Blanks(int, char**) {
     return 0;
 }
 
-AudioTurns TurnsOnTheWallClock(bool audioAhead) {
+// `lag`: how many blanks' time the blanks may wait, until the program's thread has
+// seen `lagBlanks` blanks; then none. `speed`: the game speed in per cent.
+AudioTurns TurnsOnTheWallClock(bool audioAhead, int lag = 0, uint64_t lagBlanks = 0, int speed = 100) {
     static console::Backend backend;
     backend = *console::HeadlessBackend();
     backend.realClock = true;
     backend.audioAhead = audioAhead;
     backend.audioQueued = [] { return -1; };
-    backend.audio = [](const int16_t*, int, int ahead) {
+    backend.audio = [](const int16_t*, int count, int ahead) {
+        gCovered = std::max(gCovered, SteadyTicks() + (std::max(ahead, 0) + count) * console::kPairTicks);
         if (!gInTurn) return;
         gPeriodsThisTurn++;
         if (ahead <= 0) return;
@@ -182,12 +195,21 @@ AudioTurns TurnsOnTheWallClock(bool audioAhead) {
     char* argv[] = {name, nullptr};
     gSeen = AudioTurns();
     gBlankSeen = 0;
+    gCovered = 0;
     gWokenAt.clear();
     gUnseenAt.clear();
     EXPECT_EQ(console::StartConsole(options, &backend, Blanks, 1, argv), 0);
+    console::SetGameSpeed(speed);
+    console::SetBlankLag(lag);
+    bool lagging = lag > 0;
     console::Ticks asked = -1;  // when the last turn asked for the next
     for (;;) {
         uint64_t blanks = console::VblankCount();
+        if (lagging && blanks >= lagBlanks) {
+            console::SetBlankLag(0);
+            lagging = false;
+            asked = -1;  // the wake-up was asked for with the lag
+        }
         // (The first turn, the start, is no blank's: it takes the first period, due then.)
         const bool onTime = asked >= 0 && console::Now() - asked <= kOnTime;
         gInTurn = true;
@@ -197,8 +219,10 @@ AudioTurns TurnsOnTheWallClock(bool audioAhead) {
         if (onTime) {
             gSeen.periods += gPeriodsThisTurn;
             if (gPeriodsThisTurn > 0 && console::VblankCount() == blanks) gSeen.withoutBlank += gPeriodsThisTurn;
+            if (next >= 0) (lagging ? gSeen.blanksLagging : gSeen.blanksOnTime).push_back(int(console::VblankCount() - blanks));
         }
         if (next < 0) break;
+        if (audioAhead && gCovered + (console::Now() - SteadyTicks()) < next) gSeen.uncovered++;
         asked = next;
         // As the page plans its next turn: from now, for as long as the console asks.
         std::this_thread::sleep_for(std::chrono::microseconds((next - console::Now()) / console::kTicksPerMicrosecond));
@@ -215,12 +239,34 @@ TEST(ProcessorTurns, OnTheWallClockTheAudioPeriodsComeInTheBlanksTurnsAheadOnlyW
     EXPECT_EQ(ahead.withoutBlank, 0) << "no turn of their own";
     EXPECT_GE(ahead.ahead * 2, ahead.periods) << "most are taken ahead of their time";
     EXPECT_EQ(ahead.aheadOfThreads, 0) << "taken once the thread the blank woke has run";
+    EXPECT_EQ(ahead.uncovered, 0) << "the sound is taken up to the next wake-up, every turn";
     EXPECT_GT(ahead.aheadMost, 0);
     EXPECT_LE(ahead.aheadMost, int(console::kVblankTicks / console::kPairTicks)) << "at most up to the next blank";
     const AudioTurns onTime = TurnsOnTheWallClock(false);
     ASSERT_GE(onTime.periods, 5) << "too few turns began on time to tell";
     EXPECT_EQ(onTime.withoutBlank, 0) << "periods wait for the next blank's wake-up";
     EXPECT_EQ(onTime.ahead, 0) << "never ahead";
+}
+
+// A host whose wake-ups cost lets the blanks wait two blanks past their time: each turn
+// takes three blanks, the audio periods up to the next wake-up come ahead in it (the
+// sound plays on between the turns), and with the lag taken back each turn takes one
+// blank again.
+TEST(ProcessorTurns, BlanksThatMayWaitComeThreeATurnWithTheAudioPeriodsAheadOfThem) {
+    for (int speed : {100, 75}) {  // the wait counts in blanks of the game speed
+        SCOPED_TRACE(testing::Message() << "at " << speed << " %");
+        const console::Ticks blank = console::kVblankTicks * 100 / speed;
+        const AudioTurns run = TurnsOnTheWallClock(true, 2, 18, speed);
+        ASSERT_GE(run.blanksLagging.size(), 2u) << "too few turns began on time to tell";
+        for (int blanks : run.blanksLagging) EXPECT_EQ(blanks, 3) << "the blank due and the two after it";
+        ASSERT_GE(run.blanksOnTime.size(), 2u) << "too few turns began on time to tell";
+        for (int blanks : run.blanksOnTime) EXPECT_EQ(blanks, 1) << "one blank a turn without the lag";
+        EXPECT_EQ(run.withoutBlank, 0) << "no turn of their own";
+        EXPECT_EQ(run.uncovered, 0) << "the sound is taken up to the next wake-up, every turn";
+        EXPECT_EQ(run.aheadOfThreads, 0) << "taken once the thread the blank woke has run";
+        EXPECT_GT(run.aheadMost, int(blank / console::kPairTicks)) << "beyond the next blank";
+        EXPECT_LE(run.aheadMost, int(3 * blank / console::kPairTicks)) << "at most up to the next wake-up";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // ?speed=50 traced as at full speed; on a played page P holds the game (no blank
 // passes across the page's turns), each period key press lets exactly one blank pass,
 // a button tapped while held is read at the stepped blank, the pace shows under the
-// picture (never in it), and the leave dialog opens and leaves while held.
+// picture (never in it), and the leave dialog opens and leaves while held; a picture
+// that stands still lets the blanks wait, several a turn, until a key comes.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/pace_test.mjs
 import { describe, test } from 'node:test';
@@ -82,6 +83,30 @@ describe('the page\'s pace', () => {
     const reads = trace.split('\n').filter((line) => line.startsWith('ctrl '));
     assert.ok(reads.includes(`ctrl ${stepped} 0x4000`), `CROSS read at the stepped blank ${stepped}: ` +
               reads.filter((l) => Number(l.split(' ')[1]) > held - 2).slice(0, 8).join(', '));
+    await page.close();
+  });
+
+  test('a picture that stands still lets the blanks wait, three a turn, the music on; a key ends it at once', async () => {
+    const page = await open('');
+    await waitForPicture(page, title());
+    await holdKey(page, 'KeyX');  // the sound starts (CIRCLE: the title waits for START)
+    assert.ok(await comesTrue(page, () => window.tumblerwerk.blanksWait(), { timeout: 30000, polling: 100 }),
+              'the blanks wait at the still title' + page.errors());
+    const count = () => page.evaluate(() => [window.tumblerwerk.turns(), window.tumblerwerk.vblanks()]);
+    const [turns, blanks] = await count();
+    await turnsPast(page, 20);
+    const [turnsAfter, blanksAfter] = await count();
+    assert.ok(blanksAfter - blanks >= 2.5 * (turnsAfter - turns),
+              `${blanksAfter - blanks} blanks in ${turnsAfter - turns} turns` + page.errors());
+    assert.ok(await comesTrue(page, () => window.tumblerwerk.audioLevel() >= 0.01, { timeout: 10000, polling: 100 }),
+              'the music plays on' + page.errors());
+    const waitsAfterKey = await page.evaluate(() => {
+      dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyX', key: 'x', bubbles: true }));
+      const waits = window.tumblerwerk.blanksWait();
+      dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyX', key: 'x', bubbles: true }));
+      return waits;
+    });
+    assert.equal(waitsAfterKey, false, 'a key takes the blanks back on time at once');
     await page.close();
   });
 });
