@@ -40,7 +40,12 @@ const PAIRS = Number(process.env.TW_PAIRS || 2);
 const AUDIO_PATH = ['renderer: AudioOutputDevi', 'utility audio: AudioWorkerThre'];
 const CASES = (process.env.TW_CASES ||
                'page-idle page-lift page-hidden page-floor page-blank window-idle window-lift').split(' ');
-const SETTLE_MS = 3000;               // after a case is set up, before measuring
+// After a case is set up, before measuring. The page's module is compiled anew at
+// each load, and Chromium moves its busy functions up to its optimising compiler on
+// the renderer's pool threads for the first 15 s or so (at the idle title 5.2, 3.4 and
+// 1.4 % of a core over the first three 5 s, about 0.1 after): that is the start's cost,
+// not the case's. Every case waits as long.
+const SETTLE_MS = 15000;
 const BLANK_MS = 1001 / 60;          // the console's blank: 59.94 a second
 const RATE = 44100;
 const work = mkdtempSync(join(tmpdir(), 'tw-cost-'));
