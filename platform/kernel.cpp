@@ -284,8 +284,9 @@ Ticks NextWake() { return std::min(k.nextVblank + k.blankLag * k.vblankInterval,
 void FireDueEvents() {
     Ticks now = WallTicks();
     if (NextDue() > now) return;
-    // Fell far behind (the host stalled): skip the missed periods instead of racing.
-    const Ticks slack = 4 * kVblankTicks;
+    // Fell far behind (the host stalled): skip the missed periods instead of racing. A
+    // blank the host lets wait (SetBlankLag) is not behind for that.
+    const Ticks slack = 4 * kVblankTicks + k.blankLag * k.vblankInterval;
     if (k.nextVblank + slack < now) k.nextVblank = now;
     if (k.nextAudio + slack < now) k.nextAudio = now;
     k.now = now;

@@ -253,7 +253,7 @@ TEST(ProcessorTurns, OnTheWallClockTheAudioPeriodsComeInTheBlanksTurnsAheadOnlyW
 // sound plays on between the turns), and with the lag taken back each turn takes one
 // blank again.
 TEST(ProcessorTurns, BlanksThatMayWaitComeThreeATurnWithTheAudioPeriodsAheadOfThem) {
-    for (int speed : {100, 75}) {  // the wait counts in blanks of the game speed
+    for (int speed : {100, 75, 50}) {  // the wait counts in blanks of the game speed
         SCOPED_TRACE(testing::Message() << "at " << speed << " %");
         const console::Ticks blank = console::kVblankTicks * 100 / speed;
         const AudioTurns run = TurnsOnTheWallClock(true, 2, 18, speed);
