@@ -58,11 +58,11 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // process's the sum of its threads' (a thread that ends while measured is lost: none
 // of the measured programs' threads do).
 
-function procStat(pid) {
+// A process's parent, or null once it is gone.
+function parentOf(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    return { ppid: Number(fields[1]) };
+    return Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]);
   } catch {
     return null;
   }
@@ -90,17 +90,16 @@ function tree(root) {
   const children = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
-    const s = procStat(name);
-    if (!s) continue;
-    if (!children.has(s.ppid)) children.set(s.ppid, []);
-    children.get(s.ppid).push(Number(name));
+    const parent = parentOf(name);
+    if (parent === null) continue;
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(name));
   }
   const out = new Map();
   const todo = [root];
   while (todo.length) {
     const pid = todo.pop();
-    const s = procStat(pid);
-    if (!s) continue;
+    if (parentOf(pid) === null) continue;  // gone
     let kind = '';
     try {
       // Chromium rewrites its command lines: the type is found anywhere in them.
