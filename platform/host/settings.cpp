@@ -2,7 +2,8 @@
 // Reading and writing the settings file, a line a setting of the table
 // (setting_table.h). It is read as the game's assets are, at once
 // and only when it is a regular file (a named pipe there would hold the window's start
-// up for ever), and written under a scratch name and renamed once whole
+// up for ever), at the start and again when saving (the player may have edited it
+// meanwhile: settings_merge.h), and written under a scratch name and renamed once whole
 // (whole_file.h), so a crash never leaves half a file.
 #include "host/settings.h"
 
@@ -21,6 +22,7 @@
 #include "console.h"
 #include "files.h"
 #include "host/setting_table.h"
+#include "host/settings_merge.h"
 #include "host/user_folders.h"
 #include "whole_file.h"
 
@@ -39,6 +41,49 @@ bool ReadAll(int fd, std::string* text) {
     }
 }
 
+// The file's text: Read, Missing when there is none, Broken when it cannot be read (not
+// a regular file, no permission).
+Found ReadText(const std::string& path, std::string* text) {
+    int fd = files::OpenRegular(path.c_str(), O_RDONLY, 0);
+    if (fd < 0 && errno == ENOENT) return Found::Missing;
+    bool read = fd >= 0 && ReadAll(fd, text);
+    if (fd >= 0) ::close(fd);
+    return read ? Found::Read : Found::Broken;
+}
+
+// Writes text whole as the file at path, making its folder if need be; false with the
+// reason reported in one line.
+bool WriteText(const std::string& path, const std::string& text) {
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
+    std::string error;
+    if (code || !wholefile::WriteWhole(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
+        Report("settings", "cannot save %s: %s", path.c_str(), code ? code.message().c_str() : error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Makes the settings changed in play in the file's text as it is now (settings_merge.h)
+// and writes it when that changes it; false when nothing could be saved. Each setting
+// the file changed too is named in one line.
+bool SaveInto(const std::string& path, const std::string& text, const Settings& loaded, const Settings& now) {
+    Merged merged = Merge(text, loaded, now);
+    if (!merged.parsed) {
+        Report("settings", "%s %s; the settings changed in play were not saved (the file is left as it is)",
+               path.c_str(), merged.error.c_str());
+        return false;
+    }
+    if (!merged.notSaved.empty()) {
+        std::string kept;
+        for (const NotSaved& setting : merged.notSaved)
+            kept += (kept.empty() ? "" : "; ") + setting.name + " kept as the file has it (the game's " +
+                    (setting.value.empty() ? "none" : setting.value) + " not saved)";
+        Report("settings", "%s was changed while the game ran: %s", path.c_str(), kept.c_str());
+    }
+    return merged.text == text || WriteText(path, merged.text);
+}
+
 }  // namespace
 
 std::string Trimmed(const std::string& text) {
@@ -53,22 +98,36 @@ std::string Path() {
     return config.empty() ? "" : config + "/tumblerwerk/settings.ini";
 }
 
+bool SplitLine(const std::string& raw, std::string* name, std::string* value) {
+    std::string line = Trimmed(raw);
+    name->clear();
+    value->clear();
+    if (line.empty() || line[0] == '#' || line[0] == ';') return false;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        *name = line;
+        return false;
+    }
+    *name = Trimmed(line.substr(0, eq));
+    *value = Trimmed(line.substr(eq + 1));
+    return true;
+}
+
 bool Parse(const std::string& text, Settings* settings, std::string* error) {
     Settings result;
     std::istringstream in(text);
     int number = 0;
     for (std::string raw; std::getline(in, raw);) {
         number++;
-        std::string line = Trimmed(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         auto fail = [&](const std::string& what) {
             *error = "line " + std::to_string(number) + ": " + what;
             return false;
         };
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) return fail("expected \"name = value\", not \"" + line + "\"");
-        std::string name = Trimmed(line.substr(0, eq));
-        std::string value = Trimmed(line.substr(eq + 1));
+        std::string name, value;
+        if (!SplitLine(raw, &name, &value)) {
+            if (name.empty()) continue;  // a blank line or a comment
+            return fail("expected \"name = value\", not \"" + name + "\"");
+        }
         if (name.rfind("key.", 0) == 0 && name.size() > 4 && !value.empty()) {
             result.keys[name.substr(4)] = value;
             continue;
@@ -95,14 +154,12 @@ std::string Format(const Settings& s) {
 Found Load(const std::string& path, Settings* settings) {
     *settings = Settings();
     if (path.empty()) return Found::Missing;
-    int fd = files::OpenRegular(path.c_str(), O_RDONLY, 0);
-    if (fd < 0 && errno == ENOENT) return Found::Missing;
     std::string text;
-    bool read = fd >= 0 && ReadAll(fd, &text);
-    if (fd >= 0) ::close(fd);
-    if (!read) {
+    Found found = ReadText(path, &text);
+    if (found == Found::Missing) return found;
+    if (found == Found::Broken) {
         Report("settings", "cannot read %s: using the defaults", path.c_str());
-        return Found::Broken;
+        return found;
     }
     std::string error;
     if (!Parse(text, settings, &error)) {
@@ -113,17 +170,7 @@ Found Load(const std::string& path, Settings* settings) {
     return Found::Read;
 }
 
-bool Save(const std::string& path, const Settings& settings) {
-    std::error_code code;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
-    std::string text = Format(settings);
-    std::string error;
-    if (code || !wholefile::WriteWhole(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
-        Report("settings", "cannot save %s: %s", path.c_str(), code ? code.message().c_str() : error.c_str());
-        return false;
-    }
-    return true;
-}
+bool Save(const std::string& path, const Settings& settings) { return WriteText(path, Format(settings)); }
 
 PlayerFile LoadPlayerFile() {
     PlayerFile file;
@@ -136,7 +183,13 @@ PlayerFile LoadPlayerFile() {
 void SaveIfChanged(PlayerFile& file) {
     if (file.path.empty() || file.found == Found::Broken) return;
     if (file.found == Found::Read && file.now == file.loaded) return;
-    if (Save(file.path, file.now)) {
+    std::string text;
+    Found found = ReadText(file.path, &text);
+    bool saved = false;
+    if (found == Found::Missing) saved = Save(file.path, file.now);
+    else if (found == Found::Read) saved = SaveInto(file.path, text, file.loaded, file.now);
+    else Report("settings", "cannot read %s: the settings changed in play were not saved", file.path.c_str());
+    if (saved) {
         file.loaded = file.now;
         file.found = Found::Read;
     }

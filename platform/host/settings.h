@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings of the window: $XDG_CONFIG_HOME/tumblerwerk/settings.ini (else
 // ~/.config/tumblerwerk/settings.ini), lines "name = value", "#" or ";" starting a
-// comment. Read at the window's opening, written whole on exit when something changed.
-// A file that cannot be read as settings gives one line and the defaults, and is left
-// as it is for the player to mend.
+// comment. Read at the window's opening; on exit, when something changed in play, the
+// file as it is then gets those settings (settings_merge.h), and a file not there is
+// written whole. A file that cannot be read as settings gives one line and the
+// defaults, and is left as it is for the player to mend.
 #pragma once
 #include <map>
 #include <string>
@@ -34,6 +35,9 @@ constexpr int kVolumeStep = 10;
 std::string Trimmed(const std::string& text);
 // The settings file's path; empty when there is no home folder to hold it.
 std::string Path();
+// A line of a settings file as "name = value", each trimmed. False for a blank line or
+// a comment (*name empty) and for a line without "=" (*name the line, trimmed).
+bool SplitLine(const std::string& raw, std::string* name, std::string* value);
 // Parses the text of a settings file; false with "line N: what is wrong" in *error.
 bool Parse(const std::string& text, Settings* settings, std::string* error);
 // The text of a settings file holding these settings.
@@ -58,8 +62,11 @@ struct PlayerFile {
 };
 // Reads the player's file (Path()); `now` starts as read.
 PlayerFile LoadPlayerFile();
-// Saves `now` whole when it differs from what was read, or when there was no file yet;
-// a broken file stays as the player left it, to mend.
+// Saves the settings changed in play (`now` where it differs from `loaded`) into the
+// file as it is on disk by then, keeping what was written there meanwhile; where the
+// file changed a setting too, its value stays (one line names each setting not saved).
+// A file not there is written whole. A file broken at the start stays as it is, to
+// mend; so does one broken by then, with one line saying the settings were not saved.
 void SaveIfChanged(PlayerFile& file);
 
 }  // namespace console::settings

@@ -721,9 +721,9 @@ TEST_F(WindowTest, AMissingFileIsShownWithItsFolder) {
 }
 
 //----------------------------------------------------------------------------------
-// The settings file: read at the start (the command line wins for the run), written
-// whole on exit when something changed, left alone when broken. The sound keys say
-// what they did.
+// The settings file: read at the start (the command line wins for the run), what
+// changed in play written into it on exit (what the player wrote there meanwhile kept),
+// left alone when broken. The sound keys say what they did.
 
 struct SettingsCase {
     const char* name;
@@ -731,7 +731,7 @@ struct SettingsCase {
     std::vector<std::string> args;
     int windowWidth;           // the window's width as opened
     const char* complaint;     // the one "settings:" line expected, or ""
-    const char* savedVolume;   // "volume = ..." after the run; null: the file is as it was
+    const char* saved;         // the file after the run; null: as it was
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
@@ -763,27 +763,49 @@ TEST_P(Settings, AreReadKeptAndSavedOnExit) {
         EXPECT_TRUE(complaints.empty()) << run.Err();
     }
     std::string saved = ReadFile(run.SettingsFile());
-    if (c.savedVolume) {
-        EXPECT_TRUE(Contains(saved, std::string("\n") + c.savedVolume + "\n")) << saved;
-        EXPECT_TRUE(Contains(saved, "\nmute = false\n")) << "minus after M: sound on again\n" << saved;
-        EXPECT_TRUE(Contains(saved, "\nscale = 2\n")) << "the command line's scale is for its run only\n" << saved;
-    } else {
-        EXPECT_EQ(saved, c.file) << "a broken file is left as it is";
-    }
+    // Minus after M: sound on again, as it was (mute is not written); the command line's
+    // scale is for its run only.
+    EXPECT_EQ(saved, c.saved ? c.saved : c.file);
     for (const auto& entry : fs::directory_iterator(run.SettingsFile().parent_path()))
         EXPECT_EQ(entry.path(), run.SettingsFile()) << "a scratch file left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Settings,
-    testing::Values(SettingsCase{"Read", "hint_shown = true\nscale = 2\nvolume = 50\n", {}, 960, "", "volume = 40"},
+    testing::Values(SettingsCase{"Read", "hint_shown = true\nscale = 2\nvolume = 50\n", {}, 960, "",
+                                 "hint_shown = true\nscale = 2\nvolume = 40\n"},
                     SettingsCase{"CommandLineWins", "hint_shown = true\nscale = 2\n", {"--scale", "1"}, 480, "",
-                                 "volume = 90"},
+                                 "hint_shown = true\nscale = 2\nvolume = 90\n"},
                     SettingsCase{"Broken", "hint_shown = true\nvolume = loud\n", {"--scale", "1"}, 480,
                                  "line 2: bad value \"loud\" for volume; using the defaults", nullptr},
                     SettingsCase{"UnknownKey", "hint_shown = true\nkey.CROSS = NoSuchKey\n", {"--scale", "1"}, 480,
                                  "no key \"NoSuchKey\" for CROSS", nullptr}),
     [](const testing::TestParamInfo<SettingsCase>& p) { return std::string(p.param.name); });
+
+// The player adds a line to settings.ini while the real game runs, and the volume is
+// changed in the overlay: on leaving, the file keeps the player's line and its comment,
+// and the volume is written on its own line. The speed, changed last, is the sign that
+// the overlay took the keys before it (the title says so).
+TEST_F(WindowTest, TheSettingsFileEditedWhileTheGameRunsKeepsThePlayersLineAndGetsTheVolume) {
+    Launched run;
+    run.WriteSettings("hint_shown = true\n# quieter at night\nvolume = 50\n");
+    run.Start(TW_GAME, {"--scale", "1", "--frames", run.Frames()}, kQuietDevices);
+    ASSERT_FALSE(WaitForShownFrame(run, 1).pixels.empty()) << "the title never showed\n" << run.Err();
+    ASSERT_TRUE(Focus());
+    std::ofstream(run.SettingsFile(), std::ios::app) << "key.CIRCLE = C\n";
+    // The overlay opens on its first row, the game speed; the volume is its fifth.
+    Key("key", "F2");
+    for (const char* key : {"Down", "Down", "Down", "Down", "Right", "Up", "Up", "Up", "Up", "Right"}) Key("key", key);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string id = WindowId();
+        return !id.empty() && Contains(Capture("xdotool getwindowname " + id), "(75 %)");
+    })) << "the title never said 75 %\n" << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(ReadFile(run.SettingsFile()),
+              "hint_shown = true\n# quieter at night\nvolume = 60\nkey.CIRCLE = C\nspeed = 75\n");
+    for (const std::string& line : Lines(run.Err())) EXPECT_NE(line.rfind("settings:", 0), 0u) << line;
+}
 
 // A key bound in the settings file presses its button; the standard key no longer does.
 TEST_F(Probe, KeysBoundInTheSettingsFilePressTheirButtons) {
