@@ -110,11 +110,27 @@ void Install() {
     sigaction(SIGPIPE, &action, nullptr);
     sigaction(SIGXFSZ, &action, nullptr);
     gInstalled = true;
+    // A run started afresh to play again comes with SIGINT and SIGTERM blocked (and one
+    // may be waiting): they are taken from now on.
+    sigset_t leaving;
+    sigemptyset(&leaving);
+    sigaddset(&leaving, SIGINT);
+    sigaddset(&leaving, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &leaving, nullptr);
 }
 
-void Request() {
+namespace {
+void AddRequest() {
     gCounts.fetch_add(kOneRequest);  // lock-free: a signal handler calls this
     sem_post(&gWake.sem);
+}
+}  // namespace
+
+void Request() {
+    // A plain leave (a signal, the close button, Quit) ends the process even when a
+    // play-again was asked for before: it is never run afresh after being told to end.
+    gPlayAgain.store(false);
+    AddRequest();
 }
 
 bool Take() {
@@ -126,7 +142,7 @@ bool Take() {
 
 void RequestPlayAgain() {
     gPlayAgain.store(true);
-    Request();
+    AddRequest();
 }
 
 bool PlayAgainRequested() { return gPlayAgain.load(); }

@@ -13,7 +13,8 @@ namespace console::leave {
 // and SIGTERM, SIGPIPE and SIGXFSZ ignored (a write to a pipe nobody reads, or past
 // the file size limit, is then a write error of that output), and the watchdog armed.
 void Install();
-// Asks the console to leave. Any thread, and safe in a signal handler.
+// Asks the console to leave, and the process to end: a play-again asked for before is
+// called off. Any thread, and safe in a signal handler.
 void Request();
 // At each vertical blank: true once for the requests made since the last call.
 bool Take();

@@ -4,6 +4,7 @@
 // the window or the headless back-end, with the game's main on the console thread
 // "user_main" and the remaining arguments.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +85,14 @@ int main(int argc, char* argv[]) {
     if (console::capture::Failed()) status = 3;  // an output could not be written (already said)
     std::fflush(stdout);
     std::fflush(stderr);
+    // A signal to leave from here on is held for the program run afresh, which takes it
+    // as soon as it has its handlers (leave::Install): never lost between the check and
+    // the new start.
+    sigset_t leaving, before;
+    sigemptyset(&leaving);
+    sigaddset(&leaving, SIGINT);
+    sigaddset(&leaving, SIGTERM);
+    sigprocmask(SIG_BLOCK, &leaving, &before);
     if (status == 0 && console::leave::PlayAgainRequested()) {
         // Playing again is running the program afresh, as the console's power cycle
         // would: the same program with the same arguments, so the game starts from its
@@ -91,5 +100,6 @@ int main(int argc, char* argv[]) {
         execv("/proc/self/exe", argv);
         console::Report("start-up", "cannot start the game again: %s", std::strerror(errno));
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return status;
 }

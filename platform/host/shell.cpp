@@ -152,9 +152,9 @@ std::string PaceMark(const Shell& shell) {
 
 void KeyboardTaken(Shell& shell) { SwallowKeys(shell.held, shell.held.keys); }
 
-uint32_t GameButtons(const Shell& shell) {
-    return shell.dialog || shell.help || shell.settings ? 0 : Visible(shell.held);
-}
+bool GameSeesButtons(const Shell& shell) { return !shell.dialog && !shell.help && !shell.settings; }
+
+uint32_t GameButtons(const Shell& shell) { return GameSeesButtons(shell) ? Visible(shell.held) : 0; }
 
 void ResetPicture(KeptPicture& kept) {
     std::fill(std::begin(kept.pixels), std::end(kept.pixels), 0xFF000000u);

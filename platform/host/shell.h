@@ -93,6 +93,9 @@ std::string PaceMark(const Shell& shell);
 // `held` has the keys as they are now.
 void KeyboardTaken(Shell& shell);
 
+// Whether the game sees buttons now: not while the dialog, the help or the settings
+// are open.
+bool GameSeesButtons(const Shell& shell);
 // The buttons the game sees now.
 uint32_t GameButtons(const Shell& shell);
 

@@ -16,6 +16,7 @@
 
 #include "console.h"
 #include "host/backend.h"
+#include "host/presses.h"
 #include "host/script.h"
 #include "host/settings.h"
 #include "host/shell.h"
@@ -55,7 +56,7 @@ struct Window {
     std::atomic<bool> open{false};
     std::atomic<bool> wakePending{false};
     std::atomic<bool> asleepNoted{false};  // the game's main thread was seen asleep for good
-    std::atomic<uint32_t> buttons{0};  // what the game sees, published by the event loop
+    host::Presses presses;             // what the game sees, published by the event loop
     Pace pace;                         // the hold, the steps, the game speed
     Cues cues;                         // the rumble and the flash where a sound effect starts
     script::Recording recording;       // --record
@@ -125,7 +126,7 @@ bool WindowOpen(const Options& options) {
     SetWholeScale(gWin.video, gWin.settings.now.wholeScale);
     if (gWin.shell.speed != 100) SetGameSpeed(gWin.shell.speed);
     gWin.asleepNoted = false;
-    gWin.buttons = 0;
+    host::ResetPresses(gWin.presses);
     ResetPace(gWin.pace);
     TookKeyboard(gWin.input, gWin.shell, gWin.video.window);
     gWin.open = true;
@@ -146,7 +147,7 @@ void WindowPresent(const Frame& frame) {
 }
 
 uint32_t WindowSample(uint64_t vblank) {
-    uint32_t buttons = gWin.buttons.load() | TakeLatched(gWin.pace);
+    const uint32_t buttons = host::ShownAtBlank(gWin.presses);
     script::RecordSample(gWin.recording, vblank, buttons);
     return buttons;
 }
@@ -169,10 +170,7 @@ void WindowEnding() {
 //----------------------------------------------------------------------------------
 // The event loop's side.
 
-void PublishButtons() {
-    gWin.buttons = host::GameButtons(gWin.shell);
-    Latch(gWin.pace, gWin.shell, gWin.buttons.load());
-}
+void PublishButtons() { host::PublishHeld(gWin.presses, host::GameButtons(gWin.shell)); }
 
 // What the settings overlay reads and changes.
 SettingsParts Parts() { return {gWin.shell, gWin.settings.now, gWin.sound, gWin.video, gWin.input.bindings}; }
@@ -200,6 +198,11 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume, !gWin.settings.now.mute);
     } else if (action.does == KeyDoes::Volume) {
         SetVolume(gWin.sound, gWin.settings.now, gWin.settings.now.volume + action.volumeStep, false);
+    } else if (action.does == KeyDoes::Shell) {
+        // The game's key: a press, even if the keyboard's state read with it already has
+        // the key let go (a short tap taken in one go with its release).
+        if (host::GameSeesButtons(gWin.shell))
+            host::NotePressed(gWin.presses, KeyButton(gWin.input.bindings, key.keysym.scancode));
     } else {
         PaceKey(gWin.shell, gWin.settings.now, action);
     }
@@ -213,11 +216,14 @@ void HandleEvent(const SDL_Event& event) {
     } else if (event.type == gWin.wakeEvent) {
         gWin.wakePending = false;
         if (TakePicture(gWin.picture)) gWin.redraw = true;
-    } else if (TakeInputEvent(gWin.input, gWin.shell.held, gWin.video.window, event)) {
-        if (event.type == SDL_KEYDOWN) OnKeyDown(event.key);
+    } else if (const Taken taken = TakeInputEvent(gWin.input, gWin.shell.held, gWin.video.window, event); taken.held) {
+        if (event.type == SDL_KEYDOWN && !taken.stale) OnKeyDown(event.key);
         if (event.type == SDL_CONTROLLERBUTTONDOWN) {
             const auto button = SDL_GameControllerButton(event.cbutton.button);
+            // A press the game sees when it saw buttons before the shell took it and after.
+            const bool toGame = host::GameSeesButtons(gWin.shell);
             if (!SettingsTakePad(Parts(), button)) host::PadPressed(gWin.shell, ShellPadButton(button));
+            if (toGame && host::GameSeesButtons(gWin.shell)) host::NotePressed(gWin.presses, PadButton(button));
             gWin.redraw = true;
         }
         PublishButtons();

@@ -251,14 +251,12 @@ void ReadPads(const Input& input, Held& held) {
     UpdatePads(held, raw);
 }
 
-// A key went down or up: the buttons of a key that was down before the window had the
-// keyboard, now repeating, which are not the game's; else 0.
-uint32_t StaleKeyEvent(Input& input, SDL_Window* window, const SDL_KeyboardEvent& key) {
+// A key went down or up: true for the press of a key that was down before the window
+// had the keyboard, now repeating, which is not the player's.
+bool StaleKeyEvent(Input& input, SDL_Window* window, const SDL_KeyboardEvent& key) {
     const bool press = key.type == SDL_KEYDOWN;
-    uint32_t stale = 0;
-    if (input.stale.keys.any() && !(press && key.repeat) &&
-        IsStalePress(input.stale, WindowSystemKeysDown(window), press))
-        stale = KeyButton(input.bindings, key.keysym.scancode);
+    const bool stale = input.stale.keys.any() && !(press && key.repeat) &&
+                       IsStalePress(input.stale, WindowSystemKeysDown(window), press);
     WatchWindowSystem(input.stale);
     return stale;
 }
@@ -289,31 +287,33 @@ void TookKeyboard(Input& input, host::Shell& shell, SDL_Window* window) {
     WatchWindowSystem(input.stale);
 }
 
-bool TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Event& event) {
+Taken TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
+        case SDL_KEYUP: {
             ReadKeys(input, held);
-            SwallowKeys(held, StaleKeyEvent(input, window, event.key));
-            return true;
+            const bool stale = StaleKeyEvent(input, window, event.key);
+            if (stale) SwallowKeys(held, KeyButton(input.bindings, event.key.keysym.scancode));
+            return {.held = true, .stale = stale};
+        }
         case SDL_SYSWMEVENT:  // a stale key let go, which SDL does not report
             WindowSystemEvent(input.stale, event.syswm.msg);
             WatchWindowSystem(input.stale);
-            return false;
+            return {};
         case SDL_CONTROLLERDEVICEADDED:
             AddPad(input, event.cdevice.which);
-            return false;
+            return {};
         case SDL_CONTROLLERDEVICEREMOVED:
             RemovePad(input, event.cdevice.which);
             ReadPads(input, held);
-            return true;
+            return {.held = true};
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION:
             ReadPads(input, held);
-            return true;
+            return {.held = true};
         default:
-            return false;
+            return {};
     }
 }
 

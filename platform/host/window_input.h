@@ -104,9 +104,15 @@ void CloseControllers(Input& input);
 void TookKeyboard(Input& input, host::Shell& shell, SDL_Window* window);
 // An event of the keyboard, the window system or the game controllers: the keys and
 // pad buttons held, a key down before the window had the keyboard (now repeating)
-// swallowed, such keys let go, pads plugged in or out. True when what is held was read
-// again; false for an event that changes nothing held (a stale key let go, a pad
-// plugged in) and for any other event.
-bool TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Event& event);
+// swallowed, such keys let go, pads plugged in or out. `held`: what is held was read
+// again (false for an event that changes nothing held, a stale key let go or a pad
+// plugged in, and for any other event); `stale`: the event is the press of a key down
+// before the window had the keyboard, which does nothing (a Ctrl+R still held as the
+// game starts again must not play again).
+struct Taken {
+    bool held = false;
+    bool stale = false;
+};
+Taken TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Event& event);
 
 }  // namespace console::window

@@ -11,10 +11,7 @@
 
 namespace console::window {
 
-void ResetPace(Pace& pace) {
-    pace.latched = 0;
-    pace.holding = false;
-}
+void ResetPace(Pace& pace) { pace.holding = false; }
 
 void PaceKey(host::Shell& shell, settings::Settings& now, const host::KeyAction& action) {
     if (action.does == host::KeyDoes::Pause) {
@@ -43,11 +40,5 @@ bool FollowHold(Pace& pace, const host::Shell& shell, Video& video, Sound& sound
     ShowPaceMark(video, host::PaceMark(shell));  // once the clock is held: "paused" is true
     return changed;
 }
-
-void Latch(Pace& pace, const host::Shell& shell, uint32_t buttons) {
-    if (host::Holding(shell)) pace.latched |= buttons;
-}
-
-uint32_t TakeLatched(Pace& pace) { return pace.latched.exchange(0); }
 
 }  // namespace console::window

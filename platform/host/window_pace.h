@@ -4,9 +4,6 @@
 // and the pace shown in the window's title, outside the picture. The rules are the
 // shell's (shell.h); here the window's clock, sound and title follow them.
 #pragma once
-#include <atomic>
-#include <cstdint>
-
 #include "host/keys.h"
 #include "host/settings.h"
 #include "host/shell.h"
@@ -16,11 +13,10 @@
 namespace console::window {
 
 struct Pace {
-    std::atomic<uint32_t> latched{0};  // pressed while the console held: for the next blank
-    bool holding = false;              // the clock and the sound are held
+    bool holding = false;  // the clock and the sound are held
 };
 
-// A run's start: nothing latched, nothing held.
+// A run's start: nothing held.
 void ResetPace(Pace& pace);
 // A pace key pressed (Pause, Step, Speed; any other action does nothing): the hold on
 // or off, one blank let through while held, the game speed (kept in the settings).
@@ -32,10 +28,5 @@ void SetSpeed(host::Shell& shell, settings::Settings& now, int speed);
 // says (away, held, a leave on its way), the pace in the title. True when the hold
 // changed (the picture's marks are drawn anew).
 bool FollowHold(Pace& pace, const host::Shell& shell, Video& video, Sound& sound);
-// What the game sees was published: while the console holds, the buttons pressed count
-// at the next blank (a step), even if let go before it.
-void Latch(Pace& pace, const host::Shell& shell, uint32_t buttons);
-// At a blank: the buttons latched since the last, cleared (the console's thread).
-uint32_t TakeLatched(Pace& pace);
 
 }  // namespace console::window

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in game for the window back-end's tests: shows a known picture (a line of
-// debug-screen text over colour bars), prints every change of the buttons it reads on
-// standard output, and, given the argument "callback", leaves through an exit callback
+// debug-screen text over colour bars), says "started" as it starts and prints every
+// change of the buttons it reads on standard output, and, given the argument "callback", leaves through an exit callback
 // the way the game does. Without it the program never registers one. The first CROSS
 // turns the bars one colour along, written straight into the shown buffer by the
 // processor with no platform call that draws: the window must still show it. Given
@@ -54,6 +54,8 @@ void DrawBars(int turn) {
 }  // namespace
 
 int PspUserMain(int argc, char* argv[]) {
+    std::printf("started\n");  // once a run: a run played again says it anew
+    std::fflush(stdout);
     pspDebugScreenInit();
     pspDebugScreenPrintf("Window probe: \x01 \x02 \x03 \x04 ready\n");
     DrawBars(0);

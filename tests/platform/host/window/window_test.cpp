@@ -857,9 +857,10 @@ TEST_F(Probe, LosingTheFocusHoldsTheConsole) {
 }
 
 // The player's hold (P): no blank comes while it holds, each step (the period key) lets
-// exactly one pass, and a button tapped while it holds reaches the game at the step
-// that follows; the leave dialog still works. Each step is seen done by the probe's
-// report before the next; the trace, read once the game has ended, tells the blanks.
+// exactly one pass, and a button tapped while it holds reaches the game at the three
+// steps that follow (a whole pass of the game's reads), then no more; the leave dialog
+// still works. Each step is seen done by its read in the trace (written out whenever
+// the console holds) before the next.
 TEST_F(Probe, ThePlayersHoldLetsOneBlankPassAStep) {
     const fs::path trace = run.Folder() / "trace.txt";
     ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--trace", trace.string()}));
@@ -868,28 +869,32 @@ TEST_F(Probe, ThePlayersHoldLetsOneBlankPassAStep) {
         const std::string id = WindowId();
         return !id.empty() && Capture("xdotool getwindowname " + id).find("(paused)") != std::string::npos;
     })) << "the title never said paused";
-    constexpr int kCrosses = 3;
-    for (int i = 0; i < kCrosses; i++) {
-        size_t before = Reports(run).size();
+    // The reads so far: (blank, buttons).
+    auto reads = [&] {
+        std::vector<std::pair<uint64_t, unsigned>> all;
+        for (const std::string& line : support::TraceLines(trace.string(), "ctrl")) {
+            unsigned long long blank = 0;
+            unsigned mask = 0;
+            if (std::sscanf(line.c_str(), "ctrl %llu %x", &blank, &mask) == 2) all.emplace_back(blank, mask);
+        }
+        return all;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !reads().empty(); })) << "no read before the hold";
+    constexpr int kTaps = 2, kSteps = 4;
+    for (int tap = 0; tap < kTaps; tap++) {
         Key("key", "z");  // let go before the step: it counts all the same
-        Key("key", "period");
-        ASSERT_TRUE(WaitForReport(kCross, before)) << "step " << 2 * i + 1;
-        before = Reports(run).size();
-        Key("key", "period");
-        ASSERT_TRUE(WaitForReport(0, before)) << "step " << 2 * i + 2;
+        for (int step = 0; step < kSteps; step++) {
+            const size_t before = reads().size();
+            Key("key", "period");
+            ASSERT_TRUE(WaitFor([&] { return reads().size() > before; })) << "tap " << tap << ", step " << step;
+            EXPECT_EQ(reads().size(), before + 1) << "a step lets one blank pass";
+            EXPECT_EQ(reads().back().second & kCross, step < 3 ? kCross : 0u) << "tap " << tap << ", step " << step;
+        }
     }
     Key("key", "Escape");
     ASSERT_TRUE(WaitForDialog(true)) << "no leave dialog while held";
     Key("key", "Return");
     EXPECT_EQ(run.Wait(), 0) << run.Err();
-    std::vector<uint64_t> crosses;  // the blanks whose read saw CROSS
-    for (const std::string& line : support::TraceLines(trace.string(), "ctrl")) {
-        unsigned long long blank = 0;
-        unsigned mask = 0;
-        if (std::sscanf(line.c_str(), "ctrl %llu %x", &blank, &mask) == 2 && (mask & kCross)) crosses.push_back(blank);
-    }
-    ASSERT_EQ(crosses.size(), size_t(kCrosses));
-    for (size_t i = 1; i < crosses.size(); i++) EXPECT_EQ(crosses[i] - crosses[i - 1], 2u) << "two steps, two blanks";
 }
 
 // The settings overlay, worked by the keyboard alone: F2 opens it on the game speed's
@@ -948,6 +953,132 @@ INSTANTIATE_TEST_SUITE_P(Orders, HeldKey,
                          testing::Values(HeldKeyCase{"LetGoBeforeItRepeats", 60000, 25},
                                          HeldKeyCase{"LetGoAfterItRepeats", 20, 20}),
                          [](const testing::TestParamInfo<HeldKeyCase>& p) { return std::string(p.param.name); });
+
+//----------------------------------------------------------------------------------
+// A key acts once per press: Ctrl+R held down well past the X server's repeat plays
+// again once (the program run afresh finds the keys still down and repeating, and
+// takes no press from them); a TERM right after Ctrl+R ends the game, played again or
+// not.
+
+size_t Starts(const Launched& run) {
+    const std::vector<std::string> lines = Lines(run.Out());
+    return size_t(std::count(lines.begin(), lines.end(), "started"));
+}
+
+TEST_F(Probe, ControlRHeldPlaysAgainOnce) {
+    const fs::path trace = run.Folder() / "trace.txt";
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {}, {"--trace", trace.string()}));
+    ASSERT_TRUE(window_test::SetKeyRepeat(100, 40)) << "cannot set the key repeat";
+    Key("keydown", "ctrl");
+    Key("keydown", "r");
+    ASSERT_TRUE(WaitFor([&] { return Starts(run) >= 2; })) << "Ctrl+R did not play again\n" << run.Err();
+    // Held on through two seconds of the new run (its trace starts afresh, written out
+    // every second): some fifty repeats.
+    EXPECT_TRUE(WaitFor([&] { return TraceLines(trace.string(), "vblank").size() >= 120; }));
+    Key("keyup", "r");
+    Key("keyup", "ctrl");
+    ASSERT_TRUE(Focus());
+    EXPECT_TRUE(Press("x", kCircle)) << "the game plays on";
+    EXPECT_EQ(Starts(run), 2u) << "played again at a repeat";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+TEST_F(Probe, ATermWithAPlayAgainPendingEndsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Key("key", "ctrl+r");
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_FALSE(run.Running()) << "still running after a TERM";
+}
+
+//----------------------------------------------------------------------------------
+// Every tap reaches the real game and does what it presses, at every speed and while
+// the player holds the game: RIGHT, read once in the game's pass of three reads, moves
+// the pick (the trace's next drawing) however short the tap. The trace is read as the
+// game runs: it is written out every second of console time and whenever the console
+// holds.
+
+struct Played {
+    size_t flips = 0;       // pictures drawn
+    uint64_t lastFlip = 0;  // the blank of the last
+    uint64_t lastBlank = 0;
+};
+
+Played ReadPlayed(const fs::path& trace) {
+    Played played;
+    for (const std::string& line : Lines(ReadFile(trace))) {
+        unsigned long long blank = 0;
+        if (std::sscanf(line.c_str(), "vblank %llu", &blank) == 1) played.lastBlank = blank;
+        if (std::sscanf(line.c_str(), "flip %llu", &blank) == 1) {
+            played.flips++;
+            played.lastFlip = blank;
+        }
+    }
+    return played;
+}
+
+// A key held for `ms` milliseconds, as a quick finger taps it.
+void Tap(const std::string& key, int ms) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.3f", ms / 1000.0);
+    Key("keydown", key + " sleep " + seconds + " keyup " + key);
+}
+
+bool TitleSays(const std::string& words) {
+    const std::string id = WindowId();
+    return !id.empty() && Contains(Capture("xdotool getwindowname " + id), words);
+}
+
+class Taps : public WindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(Taps, EveryTapReachesTheGame) {
+    const int speed = GetParam();
+    Launched run;
+    const fs::path trace = run.Folder() / "trace.txt";
+    run.Start(TW_GAME, {"--scale", "1", "--speed", std::to_string(speed), "--trace", trace.string()}, kQuietDevices);
+    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips >= 1; })) << "no title\n" << run.Err();
+    ASSERT_TRUE(Focus());
+    Key("keydown", "Return");  // START, held until the lock is drawn
+    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips >= 2; })) << "the title did not go";
+    Key("keyup", "Return");
+    // The game is at rest once a whole pass of reads has gone by with nothing drawn.
+    auto atRest = [&] {
+        return WaitFor([&] {
+            const Played played = ReadPlayed(trace);
+            return played.lastBlank >= played.lastFlip + 6;
+        });
+    };
+    ASSERT_TRUE(atRest());
+    for (int ms : {30, 60, 100}) {
+        const size_t before = ReadPlayed(trace).flips;
+        Tap("Right", ms);
+        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips > before; }))
+            << "a tap of " << ms << " ms at " << speed << " % did not move the pick";
+        ASSERT_TRUE(atRest());
+    }
+    // Held (P): a tap, then three steps (one pass of reads), then on.
+    for (int ms : {30, 100}) {
+        Key("key", "p");
+        ASSERT_TRUE(WaitFor([&] { return TitleSays("paused"); })) << "not held";
+        const size_t before = ReadPlayed(trace).flips;
+        Tap("Left", ms);
+        for (int step = 0; step < 3; step++) {
+            const uint64_t blank = ReadPlayed(trace).lastBlank;
+            Key("key", "period");
+            ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).lastBlank > blank; })) << "step " << step;
+        }
+        Key("key", "p");
+        ASSERT_TRUE(WaitFor([&] { return !TitleSays("paused"); })) << "still held";
+        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips > before; }))
+            << "a tap of " << ms << " ms while held at " << speed << " % did not move the pick";
+        ASSERT_TRUE(atRest());
+    }
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Taps, testing::Values(100, 50, 25));
 
 //----------------------------------------------------------------------------------
 // --record: a game played in the window, written as a script; its headless run reads

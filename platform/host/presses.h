@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the game sees of the player's presses in the ports with a player (the window and
+// the page): every press reaches it for at least one whole pass of its reads. The game
+// reads its buttons one at a time on successive vertical blanks (its loop reads RIGHT,
+// LEFT and UP, one a blank), so a tap let go before the blank that reads its button
+// would be lost; at a slow game speed a blank lasts long enough for most taps to be, and
+// a tap made while the console holds would count at one step alone. So a button
+// pressed, even if let go before the next blank, is shown to the game at the next
+// kPassBlanks blanks, or for as long as it is held, whichever is longer. While the
+// console holds, blanks come only with steps: the pass is counted in steps.
+//
+// The port's thread publishes what the player holds (PublishHeld), the console's samples
+// it at each blank (ShownAtBlank): a plain record, its shared words atomic. Scripts and
+// recordings are not stretched again: a recording holds what ShownAtBlank gave the game, so
+// a headless run of it replays exactly what the game saw.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace console::host {
+
+// The blanks of the game's longest pass of reads between two presses it can take.
+constexpr int kPassBlanks = 3;
+
+struct Presses {
+    std::atomic<uint32_t> held{0};     // the buttons the game may see now (the port's)
+    std::atomic<uint32_t> pressed{0};  // pressed since the last blank, let go or not
+    uint8_t left[32] = {};             // the console's: blanks each press is still shown
+};
+
+// A run's start: nothing held, nothing pressed.
+void ResetPresses(Presses& presses);
+// The port's thread: the buttons the game may see now (what the shell lets through);
+// those that were not before are presses.
+void PublishHeld(Presses& presses, uint32_t visible);
+// The port's thread: these buttons were pressed now, though what it reads as held may
+// already have them let go (a key's press and release taken in one go): they count as
+// pressed all the same.
+void NotePressed(Presses& presses, uint32_t buttons);
+// The console's thread, at a vertical blank: the buttons the game sees at it.
+uint32_t ShownAtBlank(Presses& presses);
+// The console's thread: a press is still to be shown at a coming blank.
+bool PressPending(const Presses& presses);
+
+}  // namespace console::host
