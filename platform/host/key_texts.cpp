@@ -31,8 +31,9 @@ constexpr JobText kJobTexts[] = {
     {{Mute, Mute}, "mute", "Sound off and on."},
     {{VolumeDown, VolumeUp}, "volume", "Volume down and up, in steps of 10 per cent."},
     {{Pause, Pause}, "pause", "Hold the game, and go on: the picture stays as it is."},
-    {{Step, Step}, "one blank", "While the game is held: let exactly one vertical blank pass (held down, one "
-                                "after another). A button pressed while the game is held counts in that blank."},
+    {{Step, Step}, "step a frame", "While the game is held: let exactly one vertical blank pass (held down, one "
+                                   "after another). A button pressed while the game is held counts for the three "
+                                   "steps that follow, as many as the game takes to read every button once."},
     {{SlowerSpeed, FasterSpeed}, "speed", "Game speed down and up: 100, 75, 50 and 25 per cent."},
 };
 
@@ -153,8 +154,10 @@ std::string MakeJson() {
     }
     for (const JobText& text : kJobTexts) {
         std::vector<std::string> keys;
+        // A key with a modifier, or one found by its label (M, minus, plus), has no place
+        // for the page to name by the player's layout: its label stands.
         for (const KeyEntry* entry : EntriesOf(text, kInPage))
-            keys.push_back(KeyJson(entry->modifier == Modifier::None ? entry->code : "",
+            keys.push_back(KeyJson(entry->modifier == Modifier::None && !entry->byLabel ? entry->code : "",
                                    WithModifier(*entry, entry->label)));
         if (!keys.empty()) line.push_back(LineItem(keys, text.brief));
     }

@@ -136,9 +136,10 @@ int Stepped(const SettingEntry& entry, int value, int steps) {
         case Flag: return std::clamp(value + steps, 0, 1);
         case Number: return std::clamp(value + steps * entry.step, entry.low, entry.high);
         case Choice: {
-            auto at = std::find(entry.choices.begin(), entry.choices.end(), value);
-            const long index = at == entry.choices.end() ? 0 : at - entry.choices.begin();
-            return entry.choices[size_t(std::clamp(index + steps, 0L, long(entry.choices.size()) - 1))];
+            const std::vector<int> values = Values(entry);  // from the least up, as a number's
+            auto at = std::find(values.begin(), values.end(), value);
+            const long index = at == values.end() ? 0 : at - values.begin();
+            return values[size_t(std::clamp(index + steps, 0L, long(values.size()) - 1))];
         }
         case Keys: break;
     }
@@ -148,7 +149,11 @@ int Stepped(const SettingEntry& entry, int value, int steps) {
 std::vector<int> Values(const SettingEntry& entry) {
     switch (entry.kind) {
         case Flag: return {0, 1};
-        case Choice: return std::vector<int>(entry.choices.begin(), entry.choices.end());
+        case Choice: {
+            std::vector<int> values(entry.choices.begin(), entry.choices.end());
+            std::sort(values.begin(), values.end());
+            return values;
+        }
         case Number: {
             std::vector<int> values;
             for (int value = entry.low; value <= entry.high; value += entry.step) values.push_back(value);

@@ -43,9 +43,10 @@ const SettingEntry* FindSetting(const std::string& name);
 int ValueOf(const SettingEntry& entry, const settings::Settings& settings);
 void SetValue(const SettingEntry& entry, settings::Settings& settings, int value);
 // The value `steps` further along the setting's values (a flag: off, on; a number:
-// low to high by its step), staying at the ends.
+// low to high by its step; a choice: from the least up), staying at the ends: a step up
+// is always more (louder, faster).
 int Stepped(const SettingEntry& entry, int value, int steps);
-// The values the player goes through in play.
+// The values the player goes through in play, from the least up.
 std::vector<int> Values(const SettingEntry& entry);
 // A value as the player reads it ("on", "75 %").
 std::string Shown(const SettingEntry& entry, int value);

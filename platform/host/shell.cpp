@@ -108,7 +108,12 @@ std::vector<std::string> SettingsLines(const Shell& shell, const settings::Setti
         std::string line = int(i) == shell.settingsRow ? "> " : "  ";
         line += rows[i]->text;
         line.resize(24, ' ');
-        lines.push_back(line + "< " + Shown(*rows[i], ValueOf(*rows[i], now)) + " >");
+        // The marks say which way the value can still go: none past an end.
+        const int value = ValueOf(*rows[i], now);
+        line += Stepped(*rows[i], value, -1) != value ? "< " : "  ";
+        line += Shown(*rows[i], value);
+        if (Stepped(*rows[i], value, 1) != value) line += " >";
+        lines.push_back(line);
     }
     lines.push_back("");
     lines.push_back("Up/Down: choose   Left/Right: change");
@@ -137,7 +142,7 @@ bool StepSpeed(Shell& shell, int step) {
     return true;
 }
 
-std::string HoldSaid(const Shell& shell) { return shell.onHold ? "Paused" : "Going on"; }
+std::string HoldSaid(const Shell& shell) { return shell.onHold ? "Paused" : "Resumed"; }
 
 std::string SpeedSaid(const Shell& shell) { return "Game speed " + std::to_string(shell.speed) + " %"; }
 
@@ -178,8 +183,8 @@ bool KeepPicture(KeptPicture& kept, const uint32_t* shown, bool noted) {
 }
 
 std::vector<std::string> EndedLines(const Shell& shell) {
-    if (shell.playAgain) return {"The game has ended", "Ctrl+R: play again   Esc: quit"};
-    return {"The game has ended", "Esc: quit"};
+    if (shell.playAgain) return {"The lock is open: you won!", "Ctrl+R: play again   Esc: quit"};
+    return {"The lock is open: you won!", "Esc: quit"};
 }
 
 std::vector<std::string> PausedLines() { return {"Paused", "The game goes on when the window has the focus"}; }

@@ -33,7 +33,8 @@ std::string ShortPath(const std::string& path) {
 
 // The keys that matter, as the player's keyboard labels them.
 std::string Hint(const Bindings& bindings) {
-    return KeysOf(bindings, PSP_CTRL_CROSS) + ": set the pin  " + KeysOf(bindings, PSP_CTRL_UP) + ": lift  " +
+    return KeysOf(bindings, PSP_CTRL_START) + ": start  " + KeysOf(bindings, PSP_CTRL_CROSS) + ": set the pin  " +
+           KeysOf(bindings, PSP_CTRL_UP) + ": lift  " +
            KeysOf(bindings, PSP_CTRL_LEFT) + "/" + KeysOf(bindings, PSP_CTRL_RIGHT) + ": choose  F1: keys";
 }
 

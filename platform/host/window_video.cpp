@@ -157,7 +157,11 @@ int ResizedScale(const Video& video) {
 
 void ShowComposed(Video& video, Picture& picture, const host::Shell& shell,
                   const std::vector<std::string>& helpLines) {
-    const uint32_t* shown = host::Compose(shell, picture.shown, picture.composed, helpLines, messages::Current());
+    std::vector<std::string> lines = messages::Current();
+    // In full screen the window's title, which shows the pace, is not seen: while the
+    // player holds the game it says so along the bottom, with the messages.
+    if (shell.onHold && Fullscreen(video)) lines.push_back(host::PaceMark(shell) + "   P: go on   .: step a frame");
+    const uint32_t* shown = host::Compose(shell, picture.shown, picture.composed, helpLines, lines);
     SDL_UpdateTexture(video.texture, nullptr, shown, kPictureWidth * 4);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);

@@ -3,6 +3,8 @@
 // the console takes the request at its next vertical blank as HOME confirmed, through
 // the program's exit callback, or ends at once with status 0 when it has none.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "console.h"
 #include "leave.h"
@@ -74,6 +76,39 @@ TEST(Watchdog, TwoRequestsBeforeTheWatchBeginsEndTheProcessAtOnce) {
             console::leave::WatchUntilEnded();
         },
         testing::ExitedWithCode(0), "asked again to leave");
+}
+
+// A leave asked for after a play-again (a TERM, the close button, Quit) ends the
+// process: the play-again is called off.
+TEST(PlayAgain, ALeaveAskedForAfterItCallsItOff) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            console::leave::RequestPlayAgain();
+            const bool asked = console::leave::PlayAgainRequested();
+            console::leave::Request();
+            _exit(asked && !console::leave::PlayAgainRequested() && console::leave::Requested() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A program run afresh to play again starts with SIGINT and SIGTERM blocked, one
+// perhaps waiting since the run before ended: it is taken as a leave once the handlers
+// are in place.
+TEST(PlayAgain, ASignalKeptForTheNewRunIsTakenAtItsStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sigset_t leaving;
+            sigemptyset(&leaving);
+            sigaddset(&leaving, SIGTERM);
+            sigprocmask(SIG_BLOCK, &leaving, nullptr);
+            raise(SIGTERM);  // waits, blocked
+            const bool before = console::leave::Requested();
+            console::leave::Install();
+            _exit(!before && console::leave::Requested() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

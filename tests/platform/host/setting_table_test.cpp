@@ -45,10 +45,12 @@ TEST(SettingsOverlay, MovesChangeTheChosenRowWithinEachList) {
         bool hasSettings = true;
     } cases[] = {
         {"F2 opens at the first row", {kF2}, true, 0, [](Settings&) {}},
-        {"Right slows the game a step", {kF2, kRight}, true, 0, [](Settings& s) { s.speed = 75; }},
-        {"the speed stops at 25", {kF2, kRight, kRight, kRight, kRight}, true, 0, [](Settings& s) { s.speed = 25; }},
-        {"Left stops at 100", {kF2, kLeft}, true, 0, [](Settings&) {}},
-        {"Up stays on the first row", {kF2, kUp, kRight}, true, 0, [](Settings& s) { s.speed = 75; }},
+        {"Left slows the game a step, as it lowers the volume", {kF2, kLeft}, true, 0,
+         [](Settings& s) { s.speed = 75; }},
+        {"the speed stops at 25", {kF2, kLeft, kLeft, kLeft, kLeft}, true, 0, [](Settings& s) { s.speed = 25; }},
+        {"Right stops at 100", {kF2, kRight}, true, 0, [](Settings&) {}},
+        {"Right speeds it up again", {kF2, kLeft, kLeft, kRight}, true, 0, [](Settings& s) { s.speed = 75; }},
+        {"Up stays on the first row", {kF2, kUp, kLeft}, true, 0, [](Settings& s) { s.speed = 75; }},
         {"a flag stops at on", {kF2, kDown, kRight}, true, 1, [](Settings&) {}},
         {"Left turns it off", {kF2, kDown, kLeft}, true, 1, [](Settings& s) { s.pauseOnFocusLoss = false; }},
         {"the rumble on", {kF2, kDown, kDown, kRight}, true, 2, [](Settings& s) { s.hapticCue = true; }},
@@ -59,11 +61,11 @@ TEST(SettingsOverlay, MovesChangeTheChosenRowWithinEachList) {
         {"mute on", {kF2, kDown, kDown, kDown, kDown, kDown, kRight}, true, 5, [](Settings& s) { s.mute = true; }},
         {"Down stops at the last row", {kF2, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kLeft}, true, 6,
          [](Settings& s) { s.wholeScale = false; }},
-        {"Escape closes", {kF2, kRight, K(Key::Escape)}, false, 0, [](Settings& s) { s.speed = 75; }},
+        {"Escape closes", {kF2, kLeft, K(Key::Escape)}, false, 0, [](Settings& s) { s.speed = 75; }},
         {"F2 closes", {kF2, kF2}, false, 0, [](Settings&) {}},
         {"pad B closes", {kF2, P(PadButton::Back)}, false, 0, [](Settings&) {}},
         {"a move while closed does nothing", {kRight}, false, 0, [](Settings&) {}},
-        {"F2 in the dialog opens it", {K(Key::Escape), kF2, kRight}, true, 0, [](Settings& s) { s.speed = 75; }},
+        {"F2 in the dialog opens it", {K(Key::Escape), kF2, kLeft}, true, 0, [](Settings& s) { s.speed = 75; }},
         {"pad X in the dialog opens it", {P(PadButton::Home), P(PadButton::Settings)}, true, 0, [](Settings&) {}},
         {"a port without it never opens it", {kF2, K(Key::Escape), kF2, P(PadButton::Settings)}, false, 0,
          [](Settings&) {}, false},
@@ -100,7 +102,15 @@ TEST(SettingsOverlay, TakesEveryKeyAndHidesTheGame) {
     EXPECT_TRUE(shell.settings) << "Enter neither leaves nor closes";
     const std::vector<std::string> lines = console::host::SettingsLines(shell, Settings{});
     ASSERT_EQ(lines.size(), console::host::InPlaySettings().size() + 4);
-    EXPECT_EQ(lines[1], "> Game speed            < 100 % >");
+    // The marks say which way a value can go: none past an end.
+    EXPECT_EQ(lines[1], "> Game speed            < 100 %") << "the speed at its most";
+    EXPECT_EQ(lines[2], "  Pause when away       < on") << "a flag on";
+    Settings slow;
+    slow.speed = 50;
+    slow.volume = 0;
+    const std::vector<std::string> slowLines = console::host::SettingsLines(shell, slow);
+    EXPECT_EQ(slowLines[1], "> Game speed            < 50 % >");
+    EXPECT_EQ(slowLines[5], "  Volume                  0 % >") << "the volume at its least";
     console::host::KeyPressed(shell, Key::Escape, false);
     EXPECT_EQ(console::host::GameButtons(shell), 0u) << "what was held meanwhile stays hidden until let go";
 }
@@ -137,7 +147,8 @@ TEST(SettingTable, ThePagesJsonListsTheSettingsChangedInPlay) {
         ASSERT_NE(found, std::string::npos) << name << " in its row's place in " << json;
         at = found;
     }
-    EXPECT_NE(json.find("\"values\": [100, 75, 50, 25], \"shown\": [\"100 %\", \"75 %\", \"50 %\", \"25 %\"], "
+    // From the least up, as every row's: the page's Right is more, as the window's.
+    EXPECT_NE(json.find("\"values\": [25, 50, 75, 100], \"shown\": [\"25 %\", \"50 %\", \"75 %\", \"100 %\"], "
                         "\"default\": 100}"),
               std::string::npos)
         << json;

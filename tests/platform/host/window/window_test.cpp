@@ -795,7 +795,7 @@ TEST_F(WindowTest, TheSettingsFileEditedWhileTheGameRunsKeepsThePlayersLineAndGe
     std::ofstream(run.SettingsFile(), std::ios::app) << "key.CIRCLE = C\n";
     // The overlay opens on its first row, the game speed; the volume is its fifth.
     Key("key", "F2");
-    for (const char* key : {"Down", "Down", "Down", "Down", "Right", "Up", "Up", "Up", "Up", "Right"}) Key("key", key);
+    for (const char* key : {"Down", "Down", "Down", "Down", "Right", "Up", "Up", "Up", "Up", "Left"}) Key("key", key);
     ASSERT_TRUE(WaitFor([&] {
         const std::string id = WindowId();
         return !id.empty() && Contains(Capture("xdotool getwindowname " + id), "(75 %)");
@@ -898,13 +898,13 @@ TEST_F(Probe, ThePlayersHoldLetsOneBlankPassAStep) {
 }
 
 // The settings overlay, worked by the keyboard alone: F2 opens it on the game speed's
-// row, Down and Up choose a row, Right slows the game a step at once (the title says
+// row, Down and Up choose a row, Left slows the game a step at once (the title says
 // so), Escape closes it; the speed is in settings.ini once the game has ended.
 TEST_F(Probe, TheSettingsOverlayChangesTheSpeedAndKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     Key("key", "F2");
     ASSERT_TRUE(WaitForDialog(true)) << "no settings overlay";
-    for (const char* key : {"Down", "Up", "Right"}) Key("key", key);
+    for (const char* key : {"Down", "Up", "Left"}) Key("key", key);
     EXPECT_TRUE(WaitFor([&] {
         const std::string id = WindowId();
         return !id.empty() && Contains(Capture("xdotool getwindowname " + id), "(75 %)");
