@@ -64,7 +64,7 @@ void Close() {
 Blank OnVblank(uint64_t vblank, bool mainAsleep) {
     gBlank = vblank;
     trace::OnVblank(vblank);
-    bool leave = controller::Sample(gBackend->sampleButtons(vblank));
+    bool leave = controller::Sample(gBackend->sampleButtons(vblank, controller::LastSampleRead()));
     leave |= leave::Take();
     Frame frame{.vblank = vblank, .mainAsleep = mainAsleep};
     frame.picture = display::Shown(&frame.noted);

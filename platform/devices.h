@@ -64,6 +64,8 @@ void Boot();
 // Takes this blank's sample, the buttons the back-end holds (PSP_CTRL_* bits); true
 // when it holds HOME (leave through the HOME menu, confirmed), which the game never sees.
 bool Sample(uint32_t buttons);
+// Whether the game read the last sample (before the next is taken).
+bool LastSampleRead();
 }  // namespace console::controller
 
 // The debug screen (debugscreen.cpp).

@@ -16,6 +16,8 @@ const Backend* PageHeadlessBackend();
 void BeforeTurn();
 // A gamepad has come (the page listens for them, web/pads.js): read them from now on.
 void PadsSeen();
+// True once a gamepad has come: they are read at every turn.
+bool ReadsPads();
 // After each turn: draws the picture on the canvas if it changed, and lets the blanks
 // wait while it stands still (SetBlankLag).
 void AfterTurn();

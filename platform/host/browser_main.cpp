@@ -8,9 +8,9 @@
 // between bursts. The page is told when the console has started and, at the end, the
 // exit status (browser_page.h).
 #include <emscripten.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -49,9 +49,16 @@ console::Ticks gUntil = 0;
 // new plan replaces the old), which makes nothing per turn.
 void PlanIn(double ms) { console::browser::page::PlanTurn(ms > 0 ? ms : 0); }
 
+// Game controllers are read at turns alone (the Gamepad API has no events for their
+// buttons): once one has come, a turn comes at least this often, so that a short
+// press falls in one even at a slow game speed, where the blanks are far apart.
+constexpr double kPadReadMs = 12;
+
 void Plan(console::Ticks next) {
     if (console::browser::Holding()) return;
-    PlanIn(double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000));
+    double ms = double(next - console::Now()) / double(console::kTicksPerMicrosecond * 1000);
+    if (console::browser::ReadsPads()) ms = std::min(ms, kPadReadMs);
+    PlanIn(ms);
 }
 
 void Tick() {

@@ -19,7 +19,7 @@ bool HeadlessOpen(const Options& options) {
 }
 
 void HeadlessPresent(const Frame&) {}
-uint32_t HeadlessSample(uint64_t vblank) { return script::Play(gScript, vblank); }
+uint32_t HeadlessSample(uint64_t vblank, bool) { return script::Play(gScript, vblank); }
 void HeadlessAudio(const int16_t*, int, int) {}
 int HeadlessQueued() { return -1; }
 void HeadlessCue(uint64_t, int) {}
