@@ -160,7 +160,7 @@ void ShowComposed(Video& video, Picture& picture, const host::Shell& shell,
     std::vector<std::string> lines = messages::Current();
     // In full screen the window's title, which shows the pace, is not seen: while the
     // player holds the game it says so along the bottom, with the messages.
-    if (shell.onHold && Fullscreen(video)) lines.push_back(host::PaceMark(shell) + "   P: go on   .: step a frame");
+    if (shell.onHold && Fullscreen(video)) lines.push_back(host::PaceMark(shell) + "   (P: go on)");
     const uint32_t* shown = host::Compose(shell, picture.shown, picture.composed, helpLines, lines);
     SDL_UpdateTexture(video.texture, nullptr, shown, kPictureWidth * 4);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
