@@ -2,10 +2,11 @@
 // The page's About box: the version, the licence, the libraries built into the page
 // with their versions and licences, and where the source is. web/about.cmake fills in
 // the version (CMake's project()), the libraries (from the list web/libs.sh writes of
-// what it built) and the source's address (TW_WEB_URL). web/main.js imports it after
+// what it built) and the source's address (TW_WEB_URL; empty while that is a stand-in,
+// and the box then names none). web/main.js imports it after
 // the other modules and before the module starts (see the keys below).
 const VERSION = '@PROJECT_VERSION@';
-const SOURCE = '@TW_WEB_URL@';
+const SOURCE = '@TW_WEB_SOURCE@';  // '': none
 const LIBRARIES = [@TW_WEB_LIBRARY_LIST@];  // {name, version, licence}
 
 const box = document.createElement('dialog');
@@ -16,7 +17,7 @@ box.innerHTML = `
     version 2 or (at your option) any later version, with no warranty.</p>
   <p>Built into this page from Debian's source packages:</p>
   <table id="about-libraries"><tr><th>library</th><th>version</th><th>licence</th></tr></table>
-  <p>The source of the game, and how these libraries are built from Debian's sources:
+  <p id="about-source-line">The source of the game, and how these libraries are built from Debian's sources:
     <a id="about-source" target="_blank" rel="noopener"></a></p>
   <form method="dialog"><button id="about-close">Close</button></form>`;
 box.querySelector('#about-version').textContent = VERSION;
@@ -25,9 +26,13 @@ for (const library of LIBRARIES) {
   const row = table.insertRow();
   for (const text of [library.name, library.version, library.licence]) row.insertCell().textContent = text;
 }
-const source = box.querySelector('#about-source');
-source.href = SOURCE;
-source.textContent = SOURCE;
+if (SOURCE) {
+  const source = box.querySelector('#about-source');
+  source.href = SOURCE;
+  source.textContent = SOURCE;
+} else {
+  box.querySelector('#about-source-line').remove();
+}
 document.body.appendChild(box);
 
 const style = document.createElement('style');
@@ -37,7 +42,8 @@ style.textContent = `
   #about-box h2 { margin-top: 0; font-size: 18px; }
   #about-box table { border-collapse: collapse; }
   #about-box th, #about-box td { text-align: left; padding: 1px 12px 1px 0; }
-  #about-box a { color: #9cf; }`;
+  #about-box a { color: #9cf; }
+  #about-box form { margin-top: 12px; }`;
 document.head.appendChild(style);
 
 const open = document.createElement('button');

@@ -16,6 +16,11 @@
 //                        the mark to show outside the picture ("paused", "50 %", ""),
 //                        the words for the player's change ("Paused", "" for none)
 //   shows     {text}     what is on show, in words (the canvas's text alternative)
+//   said      {text}     a change the player made, in words for the live region (the
+//                        sound keys': "Volume 60 %")
+//   setting   {name, value}  a setting as the page starts, or the player's change of it
+//                        (web/settings.js)
+//   settings  {}         the settings panel is to open or close (the touch pad's button)
 const target = new EventTarget();
 
 export function tell(name, detail = {}) {

@@ -23,6 +23,9 @@ import './about.js';
 import './pace.js';
 import './said.js';
 import { settingsCalls } from './settings.js';
+// A focused control's Enter and Space are its own: this listener stops them after the
+// page's listeners and before the game's.
+import './control_keys.js';
 import makeModule from './tumblerwerk.js';
 
 // The command line, as the desktop's (platform/options.h).

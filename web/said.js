@@ -2,7 +2,8 @@
 // What a screen reader hears and what stands for the picture: the canvas's text
 // alternative is what is on show, in words (the `shows` event: the title, the lock, the
 // leave dialog, paused, the end); the live region (#said) reads out what changed, the
-// player's pace changes in their own words ("Paused", "Game speed 50 %") and the end.
+// player's pace changes in their own words ("Paused", "Game speed 50 %"), the sound
+// keys' ("Volume 60 %", the `said` event) and the end.
 // The game's lines and the page's reports are read out by their own log (#messages).
 import { on } from './events.js';
 
@@ -30,4 +31,5 @@ on('shows', ({ text }) => {
   say(text);
 });
 on('pace', ({ said: words }) => say(words, true));
+on('said', ({ text }) => say(text, true));
 on('ended', () => say(document.querySelector('#ended p').textContent));

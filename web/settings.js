@@ -4,12 +4,14 @@
 // for them and its default) and the page's own (the touch pad's pace buttons, and
 // listening for game controllers however the player plays, web/pads.js),
 // as a modal dialog beside the canvas. F2 (the module tells it), the bar's Settings
-// button and the touch pad's open it; Escape, F2, its Close button or a gamepad's B
-// close it, the focus going back where it was. Touch and the mouse work its native
+// button and the touch pad's open it; Escape, F2, its Close button (in its heading,
+// which stays in sight while the rows scroll), a tap or click outside it or a
+// gamepad's B close it, the focus going back where it was. Touch and the mouse work its native
 // controls (a checkbox, a list, a slider), the keyboard too (Tab, the arrows, Space,
 // Enter on a checkbox); a gamepad's D-pad chooses a row (up, down) and changes it
 // (left, right), as the module tells it: while the panel is open the game sees no
-// button. A change takes effect at once and is kept in localStorage under
+// button. The sound keys (M, - and +, as the module tells them) change the volume and
+// mute here too, said in the live region. A change takes effect at once and is kept in localStorage under
 // 'tumblerwerk.' and the setting's name ('on' or 'off' for a flag, else the number),
 // read as the page starts (the cues keep theirs where web/cues.js always has:
 // tumblerwerk.vibrate and tumblerwerk.visibleCue). What a setting does: the game speed and the hold while
@@ -18,6 +20,8 @@
 // are told as `setting` events {name, value} (web/events.js) to the module they are
 // for: the volume and mute to web/sound.js, whole_scale to web/picture.js, the pace
 // buttons and the vibration to web/touch.js, gamepads to web/pads.js.
+// The panel's keys are taken by a listener on the window ahead of the game's and of
+// web/control_keys.js, which keeps a control's Enter and Space from the game.
 import { setVibration, setVisibleCue, vibrationOn, visibleCueOn } from './cues.js';
 import { on, tell } from './events.js';
 import { speed as speedAsked } from './options.js';
@@ -78,10 +82,12 @@ const panel = document.createElement('dialog');
 panel.id = 'settings-panel';
 panel.setAttribute('aria-labelledby', 'settings-title');
 panel.innerHTML = `
-  <h2 id="settings-title">Settings</h2>
-  <div id="settings-rows"></div>
-  <p class="settings-keys">Tab, or a gamepad's up and down: a setting. The arrow keys, Space, or left and right: its value. Escape, F2 or B: close.</p>
-  <button type="button" id="settings-close">Close</button>`;
+  <div class="settings-head"><h2 id="settings-title">Settings</h2>
+    <button type="button" id="settings-close">Close</button></div>
+  <div class="settings-body">
+    <div id="settings-rows"></div>
+    <p class="settings-keys">Tab, or a gamepad's up and down: a setting. The arrow keys, Space, or left and right: its value. Escape, F2 or B: close.</p>
+  </div>`;
 const rows = panel.querySelector('#settings-rows');
 const closeButton = panel.querySelector('#settings-close');
 document.body.append(panel);
@@ -89,9 +95,15 @@ document.body.append(panel);
 const style = document.createElement('style');
 style.textContent = `
   #settings-panel { background: #181818; color: #ddd; border: 1px solid #555; min-width: 18em; max-width: 90vw;
-                    max-height: 90vh; overflow: auto; }
+                    max-height: 90vh; padding: 0; overflow: hidden; }
+  #settings-panel[open] { display: flex; flex-direction: column; }
   #settings-panel::backdrop { background: rgba(0, 0, 0, 0.6); }
-  #settings-panel h2 { margin-top: 0; font-size: 18px; }
+  #settings-panel .settings-head { display: flex; align-items: center; justify-content: space-between; gap: 16px;
+                                   padding: 8px 16px; border-bottom: 1px solid #333; }
+  #settings-panel h2 { margin: 0; font-size: 18px; }
+  #settings-panel .settings-head button { min-width: 44px; min-height: 44px; padding: 0 12px; }
+  #settings-panel .settings-body { overflow: auto; padding: 0 16px 8px; overscroll-behavior: contain;
+                                   touch-action: pan-y; }
   #settings-panel .row { display: flex; align-items: center; justify-content: space-between; gap: 16px;
                          min-height: 44px; }
   #settings-panel input[type=checkbox] { width: 24px; height: 24px; }
@@ -163,8 +175,10 @@ function step(setting, steps) {
   if (next !== values.get(setting.name)) change(setting, next);
 }
 
-const focusable = () => [...controls.values(), closeButton];
+// In the order Tab goes: Close, in the heading, then the rows.
+const focusable = () => [closeButton, ...controls.values()];
 const settingOf = (element) => settings.find((s) => element && s.name === element.dataset.name);
+const settingNamed = (name) => settings.find((s) => s.name === name);
 
 // The next or previous row's control (a gamepad's up and down), staying at the ends.
 function moveFocus(steps) {
@@ -180,7 +194,7 @@ export function openPanel() {
   opener = document.activeElement;
   for (const setting of settings) showValue(setting);
   panel.showModal();
-  focusable()[0].focus();
+  controls.values().next().value.focus();
   if (module) module._tw_settings_panel(1);
 }
 
@@ -204,10 +218,28 @@ panel.addEventListener('close', () => {
 });
 closeButton.addEventListener('click', closePanel);
 
+// A tap or a click outside the panel (on the backdrop, which is the panel's own as an
+// event target) closes it; one that began inside, or on the page before the panel
+// opened (the touch pad's button opens it as its press ends), does not.
+let pressedOutside = false;
+const outside = (e) => {
+  const box = panel.getBoundingClientRect();
+  return e.target === panel && (e.clientX < box.left || e.clientX > box.right || e.clientY < box.top ||
+                                e.clientY > box.bottom);
+};
+panel.addEventListener('pointerdown', (e) => { pressedOutside = outside(e); });
+panel.addEventListener('click', (e) => {
+  if (pressedOutside && outside(e)) closePanel();
+  pressedOutside = false;
+});
+
 // The keys within: Tab and Shift+Tab go round its controls (the page behind is
 // inert); on a checkbox up and down go to the next row, left and right and Enter
-// change it. The select and the slider take the arrows themselves.
-panel.addEventListener('keydown', (e) => {
+// change it. The select and the slider take the arrows themselves. On the window, so
+// as to come before web/control_keys.js (imported after this), which keeps Enter
+// from the game.
+addEventListener('keydown', (e) => {
+  if (!panel.open || !(e.target instanceof Element) || !panel.contains(e.target)) return;
   const all = focusable();
   const target = e.target;
   if (e.key === 'Tab') {
@@ -225,7 +257,7 @@ panel.addEventListener('keydown', (e) => {
   if (!moves[e.key]) return;
   e.preventDefault();
   moves[e.key]();
-});
+}, true);
 
 // A gamepad's press while the panel is open, as the module reads the pads.
 function padMove(move) {
@@ -238,17 +270,44 @@ function padMove(move) {
   }
 }
 
+// The sound keys (M, - and +), as the window has them: mute turns the sound off or on,
+// a volume step changes the volume (staying within its values) and turns the sound on.
+// The change is the panel's own (kept, done, shown), and said.
+function soundKey(volumeStep) {
+  const volume = settingNamed('volume'), mute = settingNamed('mute');
+  if (!volume || !mute) return;
+  if (volumeStep === 0) {
+    change(mute, !values.get('mute'));
+    say(mute);
+    return;
+  }
+  if (values.get('mute')) change(mute, false);
+  const next = values.get('volume') + volumeStep;
+  const at = Math.max(volume.values[0], Math.min(volume.values[volume.values.length - 1], next));
+  if (at !== values.get('volume')) change(volume, at);
+  say(volume);
+}
+
+// A setting's text and its value, as the panel shows them ("Volume 60 %"), in the
+// live region (web/said.js).
+function say(setting) {
+  const value = values.get(setting.name);
+  tell('said', { text: setting.text + ' ' + setting.shown[setting.values.indexOf(value)] });
+}
+
 // The module's calls on the panel (browser_page.h), beside web/bridge.js's.
 export const settingsCalls = {
   settings: togglePanel,
   settingsMove: padMove,
   speed(percent) {  // the [ and ] keys
-    const setting = settings.find((s) => s.name === 'speed');
+    const setting = settingNamed('speed');
     if (!setting) return;
     values.set('speed', percent);
     localStorage.setItem(PREFIX + 'speed', encoded(percent));
     showValue(setting);
   },
+  toggleMute: () => soundKey(0),
+  stepVolume: soundKey,
 };
 
 //--------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 // hides when a key or a gamepad is used; the leave dialog's answers show while the
 // game's side has the dialog open. The pace buttons (pause, one frame) show when the
 // player's setting asks for them (paceButtons in the settings panel, web/settings.js,
-// which a pad button opens).
+// which a pad button opens), the pause button lit while the game is held.
 // For the keyboard and assistive technology each button is a named button in a named
 // group: Tab reaches it, Enter or Space on it presses it (and never reaches the game as
 // the key it is), and a click that no pointer made (a screen reader's) taps it.
@@ -39,7 +39,7 @@ pad.id = 'touchpad';
 pad.hidden = true;
 pad.setAttribute('role', 'group');
 pad.setAttribute('aria-label', 'Touch pad');
-let vibrateButton = null, pauseButton = null, dialog = null, paceShown = false;
+let vibrateButton = null, pauseButton = null, dialog = null, paceShown = false, held = false;
 
 //--------------------------------------------------------------------------------
 // The buttons, from the key table's pad: {name, button, label, text, codes}.
@@ -131,8 +131,11 @@ function letGo(codes) {
 let vibrate = vibrationOn();  // the cues' setting too (web/cues.js)
 const presses = new Map();  // pointerId -> { button, codes, since }
 
+// The pace buttons, shown as the setting says; the pause button pressed (lit, touch.css)
+// while the player holds the game, however it was held (P, the button).
 function showPace() {
   for (const b of [pauseButton, pad.querySelector('button.step')]) b.hidden = !paceShown;
+  pauseButton.setAttribute('aria-pressed', String(held));
 }
 
 // The settings panel's changes of the pad's settings.
@@ -244,8 +247,9 @@ on('dialog', ({ open }) => {
   dialogOpen = open;
   if (dialog) dialog.hidden = !open;
 });
-on('pace', ({ held }) => {
-  if (pauseButton) pauseButton.setAttribute('aria-pressed', String(held));
+on('pace', (pace) => {
+  held = pace.held;
+  if (pauseButton) showPace();
 });
 
 //--------------------------------------------------------------------------------

@@ -254,6 +254,11 @@ bool KeyDown(const EmscriptenKeyboardEvent* e) {
         UpdateHold();  // a leave lets a held console go on to take it
     } else if (PaceKey(action)) {
         handled = true;
+    } else if (action.does == host::KeyDoes::Mute || action.does == host::KeyDoes::Volume) {
+        // The sound is the page's settings' (kept in its storage, shown in its panel).
+        if (action.does == host::KeyDoes::Mute) page::ToggleMute();
+        else page::StepVolume(action.volumeStep);
+        handled = true;
     } else if (action.shellKey == host::Key::Settings && !gPage.shell.dialog) {
         page::Settings();
         handled = true;

@@ -36,6 +36,8 @@ EM_JS(void, tw_page_shows, (const char* text), { Module.twPage.shows(UTF8ToStrin
 EM_JS(void, tw_page_settings, (void), { Module.twPage.settings(); });
 EM_JS(void, tw_page_settings_move, (const char* move), { Module.twPage.settingsMove(UTF8ToString(move)); });
 EM_JS(void, tw_page_speed, (int percent), { Module.twPage.speed(percent); });
+EM_JS(void, tw_page_toggle_mute, (void), { Module.twPage.toggleMute(); });
+EM_JS(void, tw_page_step_volume, (int percent), { Module.twPage.stepVolume(percent); });
 
 namespace console::browser::page {
 
@@ -54,6 +56,8 @@ void Shows(const char* text) { tw_page_shows(text); }
 void Settings() { tw_page_settings(); }
 void SettingsMove(const char* move) { tw_page_settings_move(move); }
 void Speed(int percent) { tw_page_speed(percent); }
+void ToggleMute() { tw_page_toggle_mute(); }
+void StepVolume(int percent) { tw_page_step_volume(percent); }
 
 }  // namespace console::browser::page
 

@@ -29,6 +29,9 @@
 //   tw_page_settings_move(move)       a pad's press while the panel is open: "up",
 //                                     "down", "left", "right" (the D-pad) or "back" (B)
 //   tw_page_speed(percent)            the player changed the game speed ([ and ])
+//   tw_page_toggle_mute()             the mute key (M): the sound off or on
+//   tw_page_step_volume(percent)      a volume key (- or +): the volume by `percent`,
+//                                     up or down, and the sound on
 // The page calls the module (exports; web/main.js and web/harness.js):
 //   tw_turn()        a planned turn has come
 //   tw_draw_now()    draws the picture on show now (the test harness reads it back)
@@ -63,5 +66,7 @@ void Shows(const char* text);
 void Settings();
 void SettingsMove(const char* move);
 void Speed(int percent);
+void ToggleMute();
+void StepVolume(int percent);
 
 }  // namespace console::browser::page

@@ -72,7 +72,7 @@ void SetVolume(Sound& sound, settings::Settings& now, int volume, bool mute) {
     now.mute = mute;
     FollowSettings(sound, now);
     if (mute) Report("sound", "muted (M: sound on)");
-    else Report("sound", "volume %d%%", now.volume);
+    else Report("sound", "volume %d %%", now.volume);
 }
 
 }  // namespace console::window

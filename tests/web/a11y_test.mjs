@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
-  comesTrue, differingPixels, holdKey, open, openPhone, PHONES, requireModule, scene, tap, title, useSite,
+  comesTrue, differingPixels, holdKey, open, openPhone, PHONES, requireModule, scene, tabTo, tap, title, useSite,
   waitForPicture,
 } from './support.mjs';
 
@@ -63,12 +63,8 @@ describe('the page for a screen reader and the keyboard', () => {
     const page = await openPhone('', PHONES.portrait);
     await waitForPicture(page, title());
     assert.ok(await comesTrue(page, () => !document.getElementById('touchpad').hidden), 'the pad shows');
-    const reached = [];
-    for (let i = 0; i < 40 && !reached.includes('start'); i++) {
-      await page.keyboard.press('Tab');
-      reached.push(await page.evaluate(() => document.activeElement.dataset.name || document.activeElement.id));
-    }
-    assert.ok(reached.includes('cross') && reached.includes('start'), 'Tab reaches the pad: ' + reached.join(' '));
+    await tabTo(page, 'cross');
+    await tabTo(page, 'start');
     await page.keyboard.press('Enter');  // on START
     const lockScene = scene();
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START pressed' + page.errors());

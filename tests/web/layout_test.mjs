@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Where the picture and the touch pad go on a phone (web/layout.js): portrait,
-// landscape, a landscape too narrow for the pad beside the picture, a notch.
+// landscape, with the pace buttons and without, a landscape whose margins are narrow
+// for the pad, a notch.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/layout_test.mjs
 import { describe, test } from 'node:test';
@@ -8,30 +9,35 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  comesTrue, differingPixels, openPhone, PHONES, screen, title, twoFrames, useSite, waitForPicture, work,
+  browser, comesTrue, differingPixels, openPhone, overlap, PHONES, pictureBox, screen, title, twoFrames, useSite,
+  waitForPicture, work,
 } from './support.mjs';
 
 useSite();
 
 describe('the layout on a phone', () => {
   // Each layout: the picture whole, at the largest whole-number scale its room allows,
-  // every button at least 48 CSS px, inside the screen and its safe area, none over
-  // another; over the picture only half-transparent, where the margins are too narrow.
+  // every button at least `least` CSS px (44 or more where the margins allow, never
+  // under 24), inside the screen and its safe area, none over another nor over the
+  // picture.
   const layouts = [
-    { name: 'portrait', phone: PHONES.portrait, over: false },
-    { name: 'landscape', phone: PHONES.landscape, over: false },
-    { name: 'small landscape', phone: PHONES['small landscape'], over: true },
-    { name: 'landscape with a notch', phone: PHONES.landscape, over: true,
+    { name: 'portrait', phone: PHONES.portrait, least: 48 },
+    { name: 'portrait with the pace buttons', phone: PHONES.portrait, paceButtons: true, least: 48 },
+    { name: 'landscape', phone: PHONES.landscape, least: 44 },
+    { name: 'landscape with the pace buttons', phone: PHONES.landscape, paceButtons: true, least: 44 },
+    { name: 'small landscape with the pace buttons', phone: PHONES['small landscape'], paceButtons: true, least: 24 },
+    { name: 'landscape with a notch', phone: PHONES.landscape, paceButtons: true, least: 24,
       insets: { top: 0, left: 44, right: 44, bottom: 21 } },
   ];
   for (const c of layouts) {
     test(`lays out the picture and the pad: ${c.name}`, async () => {
-      const page = await openPhone('', c.phone);
+      const paceButtons = (on) => localStorage.setItem('tumblerwerk.paceButtons', on ? 'on' : 'off');
+      const page = await openPhone('', c.phone, browser, `(${paceButtons})(${Boolean(c.paceButtons)})`);
       if (c.insets) await page.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: c.insets });
       const want = title();
       await waitForPicture(page, want);
-      // Laid out with the pad, for the safe area as it is now: the stage placed at its
-      // corner, the canvas with a pixel for each device pixel of its box; then two
+      // Laid out with the pad, for the safe area as it is now: the stage at its top and
+      // in the middle of its sides, the canvas with a pixel for each device pixel of its box; then two
       // animation frames, for a refit whose resize observation was still due.
       const inset = c.insets || { top: 0, right: 0, bottom: 0, left: 0 };
       const laidOut = await comesTrue(page, (inset) => {
@@ -40,28 +46,25 @@ describe('the layout on a phone', () => {
         const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
         return !document.getElementById('touchpad').hidden &&
                ['top', 'right', 'bottom', 'left'].every((side) => parseFloat(safe['padding-' + side]) === inset[side]) &&
-               Math.abs(stage.x - inset.left) * ratio < 1 && Math.abs(stage.y - inset.top) * ratio < 1 &&
+               Math.abs((stage.x - inset.left) - (innerWidth - inset.right - stage.right)) * ratio < 2 &&
+               Math.abs(stage.y - inset.top) * ratio < 1 &&
                Math.abs(canvas.width - box.width * ratio) <= 1.5 && Math.abs(canvas.height - box.height * ratio) <= 1.5;
       }, {}, inset);
       assert.ok(laidOut, 'the page laid out for the pad and the safe area' + page.errors());
       await twoFrames(page);
       const got = await page.evaluate(() => {
-        const ratio = devicePixelRatio, canvas = document.getElementById('screen').getBoundingClientRect();
-        const { x, y, scale } = window.tumblerwerk.placement;
         const buttons = [...document.querySelectorAll('#touchpad button')].filter((b) => b.offsetParent !== null)
           .map((b) => {
             const r = b.getBoundingClientRect();
             return { name: b.dataset.name, x: r.x, y: r.y, width: r.width, height: r.height,
-                     opacity: Number(getComputedStyle(b.parentElement).opacity),
                      touchAction: getComputedStyle(b).touchAction };
           });
-        return { ratio, scale, buttons, over: document.getElementById('touchpad').classList.contains('over'),
-                 picture: { x: canvas.x + x / ratio, y: canvas.y + y / ratio, width: 480 * scale / ratio,
-                            height: 272 * scale / ratio },
+        return { ratio: devicePixelRatio, scale: window.tumblerwerk.placement.scale, buttons,
                  safe: ['top', 'right', 'bottom', 'left'].map((side) =>
                    parseFloat(getComputedStyle(document.getElementById('safe-area'))['padding-' + side])),
                  bar: document.getElementById('bar').offsetHeight, width: innerWidth, height: innerHeight };
       });
+      got.picture = await pictureBox(page);
       const shot = Buffer.from(await page.screenshot());
       writeFileSync(join(process.env.TW_SCREENSHOTS || work, `touch-${c.name.replace(/ /g, '-')}.png`), shot);
       const [top, right, bottom, left] = got.safe;
@@ -69,25 +72,22 @@ describe('the layout on a phone', () => {
       const room = { x: left, y: top, width: got.width - left - right, height: got.height - top - Math.max(bottom, got.bar) };
       const inside = (r, box) => r.x >= box.x - 0.5 && r.y >= box.y - 0.5 &&
                                  r.x + r.width <= box.x + box.width + 0.5 && r.y + r.height <= box.y + box.height + 0.5;
-      const overlap = (a, b) => a.x < b.x + b.width - 0.5 && b.x < a.x + a.width - 0.5 &&
-                                a.y < b.y + b.height - 0.5 && b.y < a.y + a.height - 0.5;
 
       assert.equal(differingPixels(await screen(page), want), 0, 'the title, whole' + page.errors());
       assert.ok(inside(got.picture, room), `the picture ${JSON.stringify(got.picture)} inside ${JSON.stringify(room)}`);
       const next = got.scale + 1;
       assert.ok(next * 480 > room.width * got.ratio + 1 || (c.phone.isLandscape && next * 272 > room.height * got.ratio + 1),
                 `scale ${got.scale} is the largest that fits`);
-      assert.ok(got.buttons.length >= 17, `the pad's buttons (${got.buttons.length})`);
+      assert.ok(got.buttons.length >= (c.paceButtons ? 19 : 17), `the pad's buttons (${got.buttons.length})`);
       for (const b of got.buttons) {
-        assert.ok(b.width >= 48 && b.height >= 48, `${b.name} is ${b.width} x ${b.height}`);
+        assert.ok(b.width >= c.least && b.height >= c.least, `${b.name} is ${b.width} x ${b.height}, under ${c.least}`);
         assert.equal(b.touchAction, 'none', `${b.name}: no panning or zoom from a press`);
         assert.ok(inside(b, room), `${b.name} inside the safe area`);
         for (const other of got.buttons)
           if (other !== b) assert.ok(!overlap(b, other), `${b.name} over ${other.name}`);
-        if (overlap(b, got.picture)) assert.ok(got.over && b.opacity <= 0.5, `${b.name} over the picture`);
+        assert.ok(!overlap(b, got.picture), `${b.name} ${JSON.stringify(b)} over the picture ${JSON.stringify(got.picture)}`);
         if (!c.phone.isLandscape) assert.ok(b.y >= got.picture.y + got.picture.height, `${b.name} below the picture`);
       }
-      assert.equal(got.over, c.over, 'the pad over the picture');
       await page.close();
     });
   }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless Chromium against the desktop build, played as the window is:
 // the title pixel for pixel, a key press leaving it, keys held or pressed between two
-// blanks, the leave dialog and the page after it, a gamepad, the page held while
-// hidden; and the page's one global. A failing check prints the page's own console
+// blanks, the page's controls taking their own Enter and Space, the leave dialog and the
+// page after it, a gamepad, the page held while hidden; and the page's one global. A failing check prints the page's own console
 // errors.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/page_test.mjs
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  base, blanksPast, browser, differingPixels, gamepadStandIn, holdKey, open, padPress, pause, scene, screen, title,
-  useSite, vblanks, waitForPicture,
+  base, blanksPast, browser, comesTrue, differingPixels, gamepadStandIn, holdKey, open, padPress, pause, scene, screen,
+  tabTo, title, useSite, vblanks, waitForPicture,
 } from './support.mjs';
 
 useSite();
@@ -43,6 +43,42 @@ describe('the page', () => {
     });
     const lockScene = scene();
     assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'START left the title' + page.errors());
+    await page.close();
+  });
+
+  // The bar's controls that open a box, reached by Tab; Enter is also START, Space no key
+  // of the game's.
+  const BAR_CONTROLS = [{ id: 'settings', box: 'settings-panel' }, { id: 'about', box: 'about-box' }];
+  test('Enter and Space on a focused control of the bar press it, and the game sees neither', async () => {
+    const page = await open('');
+    const titlePicture = title();
+    await waitForPicture(page, titlePicture);
+    const boxOpen = (box, want) => comesTrue(page, (box, want) => document.getElementById(box).open === want, {}, box, want);
+    for (const { id, box } of BAR_CONTROLS) {
+      for (const key of ['Enter', 'Space']) {
+        await tabTo(page, id);
+        await page.keyboard.press(key);
+        assert.ok(await boxOpen(box, true), `${key} on ${id} opened its box` + page.errors());
+        await page.keyboard.press('Escape');
+        assert.ok(await boxOpen(box, false), `Escape closed ${box}`);
+        assert.ok(await comesTrue(page, (id) => document.activeElement.id === id, {}, id), `the focus back on ${id}`);
+        await blanksPast(page, await vblanks(page), 10);  // the title reads the buttons every blank
+        assert.equal(differingPixels(await screen(page), titlePicture), 0, `${key} on ${id}: the title still shows`);
+      }
+    }
+    assert.match(await page.$eval('#screen', (e) => e.getAttribute('aria-label')), /title/, 'the canvas says so');
+    // The mouse leaves the keys with the game: a click on the picture takes the focus off
+    // the bar, and a click on a button does not give it the focus.
+    await page.click('#screen');
+    await page.click('#settings');
+    assert.ok(await boxOpen('settings-panel', true), 'the click opened the panel');
+    await page.keyboard.press('Escape');
+    assert.ok(await boxOpen('settings-panel', false));
+    // (The focus goes back as the panel's close event comes, a task after it closed.)
+    assert.ok(await comesTrue(page, () => document.activeElement === document.body), 'the focus on the page');
+    await holdKey(page, 'Enter');
+    const lockScene = scene();
+    assert.equal(differingPixels(await waitForPicture(page, lockScene), lockScene), 0, 'Enter is START again' + page.errors());
     await page.close();
   });
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's settings panel (web/settings.js): F2 and the bar's button open it, Escape,
-// F2 and its Close button close it and the focus goes back; a new game speed shows in
+// F2 and its Close button close it and the focus goes back (to the page after a click);
+// on a phone its Close stays in sight and a tap outside closes it; a new game speed shows in
 // the pace mark and is kept across a reload; a gamepad alone chooses a row, changes it
 // and closes the panel with B, and the game sees no button, key or pad, while it is
 // open; axe-core finds no WCAG A or AA violation on the open panel, on a desktop and
@@ -11,8 +12,8 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
-  blanksPast, comesTrue, differingPixels, gamepadStandIn, open, openPhone, padPress, PHONES, requireModule, screen,
-  tap, title, useSite, vblanks, waitForPicture,
+  blanksPast, comesTrue, differingPixels, fingersDown, fingersUp, gamepadStandIn, open, openPhone, padPress, PHONES,
+  requireModule, screen, tabTo, tap, title, useSite, vblanks, waitForPicture,
 } from './support.mjs';
 
 useSite();
@@ -37,11 +38,15 @@ describe('the page\'s settings panel', () => {
   test('opens by F2 and the bar\'s button, closes by Escape, F2 and Close, the focus back where it was', async () => {
     const page = await open('');
     await waitForPicture(page, title());
+    // focusBack: the focused element's id after ('': the page's body).
     const ways = [
-      { open: () => page.keyboard.press('F2'), close: () => page.keyboard.press('F2'), name: 'F2, F2' },
-      { open: () => page.click('#settings'), close: () => page.keyboard.press('Escape'), name: 'button, Escape',
+      { open: () => page.keyboard.press('F2'), close: () => page.keyboard.press('F2'), name: 'F2, F2', focusBack: '' },
+      { open: () => page.click('#settings'), close: () => page.keyboard.press('Escape'), name: 'a click, Escape',
+        focusBack: '' },  // the mouse left the focus with the page, whose keys are the game's
+      { open: async () => { await tabTo(page, 'settings'); await page.keyboard.press('Enter'); },
+        close: () => page.keyboard.press('Escape'), name: 'Tab and Enter, Escape', focusBack: 'settings' },
+      { open: () => page.keyboard.press('F2'), close: () => page.click('#settings-close'), name: 'F2, Close',
         focusBack: 'settings' },
-      { open: () => page.keyboard.press('F2'), close: () => page.click('#settings-close'), name: 'F2, Close' },
     ];
     for (const way of ways) {
       await way.open();
@@ -49,7 +54,9 @@ describe('the page\'s settings panel', () => {
       assert.equal(await focused(page), 'setting-speed', `${way.name}: the first row has the focus`);
       await way.close();
       assert.ok(await opens(page, false), `${way.name}: closed` + page.errors());
-      if (way.focusBack) assert.equal(await focused(page), way.focusBack, `${way.name}: the focus back`);
+      // The focus goes back as the close event comes, a task after the panel closed.
+      const back = await comesTrue(page, (id) => document.activeElement.id === id, {}, way.focusBack);
+      assert.ok(back, `${way.name}: the focus on "${await focused(page)}", not "${way.focusBack}"`);
     }
     // Tab goes round the panel's controls and stays in it.
     await page.keyboard.press('F2');
@@ -67,7 +74,8 @@ describe('the page\'s settings panel', () => {
     const page = await open('');
     await waitForPicture(page, title());
     await page.click('#settings');
-    await page.select('#setting-speed', '2');  // the third value, 50 %
+    const half = await page.$eval('#setting-speed', (e) => [...e.options].find((o) => o.text === '50 %').value);
+    await page.select('#setting-speed', half);
     assert.ok(await comesTrue(page, () => document.getElementById('pace').textContent === '50 %'),
               'the mark under the picture' + page.errors());
     await page.keyboard.press('Escape');
@@ -90,9 +98,9 @@ describe('the page\'s settings panel', () => {
     await page.evaluate(() => window.testPad.plug(0));
     await page.keyboard.press('F2');
     assert.ok(await opens(page, true), 'opened' + page.errors());
-    await padPress(page, 0, PAD.RIGHT);  // speed: 100 -> 75
+    await padPress(page, 0, PAD.LEFT);  // speed: 100 -> 75 (left is less)
     assert.ok(await comesTrue(page, () => document.getElementById('pace').textContent === '75 %'),
-              'right changed the speed' + page.errors());
+              'left changed the speed' + page.errors());
     await padPress(page, 0, PAD.DOWN);
     assert.equal(await focused(page), 'setting-pause_on_focus_loss', 'down chose the next row');
     await padPress(page, 0, PAD.LEFT);  // off
@@ -109,6 +117,45 @@ describe('the page\'s settings panel', () => {
     await forget(page);
     await page.close();
   });
+
+  for (const [where, phone] of [['portrait', PHONES.portrait], ['landscape', PHONES.landscape]]) {
+    test(`on a phone (${where}): Close stays in sight as the rows scroll, a tap outside closes it`, async () => {
+      const page = await openPhone('', phone);
+      await waitForPicture(page, title());
+      assert.ok(await comesTrue(page, () => !document.getElementById('touchpad').hidden), 'the pad shows');
+      await tap(page, 'settings');
+      assert.ok(await opens(page, true), 'opened by the pad\'s button' + page.errors());
+      // Close is in sight: on the screen, inside the panel's box and on top at its middle.
+      const closeInSight = () => page.evaluate(() => {
+        const close = document.getElementById('settings-close'), r = close.getBoundingClientRect();
+        const box = document.getElementById('settings-panel').getBoundingClientRect();
+        return r.top >= box.top && r.bottom <= box.bottom && r.bottom <= innerHeight &&
+               document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === close;
+      });
+      assert.ok(await closeInSight(), 'Close in sight with the first row');
+      await page.$eval('#settings-rows .row:last-child', (e) => e.scrollIntoView({ block: 'end' }));
+      assert.ok(await closeInSight(), 'Close in sight with the last row');
+
+      const fingerAt = async (point) => {
+        await fingersDown(page, [{ ...point, id: 1 }]);
+        await fingersUp(page);
+      };
+      const heading = await page.$eval('#settings-title', (e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      await fingerAt(heading);
+      assert.equal(await isOpen(page), true, 'a tap inside leaves it open');
+      // Beside the panel where there is room, else below it.
+      const outside = await page.$eval('#settings-panel', (e) => {
+        const r = e.getBoundingClientRect();
+        return r.left >= 16 ? { x: r.left / 2, y: r.top + r.height / 2 } : { x: innerWidth / 2, y: (r.bottom + innerHeight) / 2 };
+      });
+      await fingerAt(outside);
+      assert.ok(await opens(page, false), `a tap outside at ${JSON.stringify(outside)} closed it` + page.errors());
+      await page.close();
+    });
+  }
 
   for (const where of ['desktop', 'phone']) {
     test(`has no WCAG A or AA violation while open (${where})`, async () => {

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound (web/sound.js): the music once a key has been pressed, both ways
 // to the worklet (the ring shared with a cross-origin isolated page, the periods
-// posted on a plain host), and a line when its sound player cannot load.
+// posted on a plain host), a line when its sound player cannot load, and the window's
+// sound keys: M, - and + change the settings panel's mute and volume, kept and said.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/sound_test.mjs
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { base, comesTrue, holdKey, open, plainBase, siteVariant, title, until, useSite, vblanks,
-         waitForPicture } from './support.mjs';
+import { base, comesTrue, differingPixels, holdKey, open, plainBase, screen, siteVariant, title, until, useSite,
+         vblanks, waitForPicture } from './support.mjs';
 
 useSite();
 
@@ -27,6 +28,41 @@ describe('the sound', () => {
     const stats = await page.evaluate(() => window.tumblerwerk.audioStats());
     assert.equal(stats.path, path, 'the way the periods go to the worklet');
     assert.ok(stats.periods > 0 && stats.dropped === 0, `periods handed over, none dropped: ${JSON.stringify(stats)}`);
+    await page.close();
+  });
+
+  // Each key (by its place, and what a US keyboard makes of it), and the volume and
+  // mute after it, from 100 % and the sound on; what the live region says.
+  const SOUND_KEYS = [
+    { code: 'Minus', volume: 90, mute: false, said: 'Volume 90 %' },
+    { code: 'NumpadSubtract', volume: 80, mute: false, said: 'Volume 80 %' },
+    { code: 'Equal', volume: 90, mute: false, said: 'Volume 90 %' },  // "+" is on "=" there
+    { code: 'KeyM', volume: 90, mute: true, said: 'Mute on' },
+    { code: 'NumpadAdd', volume: 100, mute: false, said: 'Volume 100 %' },  // a volume key turns the sound on
+    { code: 'Equal', volume: 100, mute: false, said: 'Volume 100 %' },  // no further
+    { code: 'KeyM', volume: 100, mute: true, said: 'Mute on' },
+    { code: 'KeyM', volume: 100, mute: false, said: 'Mute off' },
+  ];
+  test('M, - and + change the volume and mute as the settings panel does: kept, shown and said', async () => {
+    const page = await open('');
+    await waitForPicture(page, title());
+    await page.evaluate(() => localStorage.clear());
+    const state = () => page.evaluate(() => ({
+      volume: Number(document.getElementById('setting-volume').value),
+      mute: document.getElementById('setting-mute').checked,
+      kept: [localStorage.getItem('tumblerwerk.volume'), localStorage.getItem('tumblerwerk.mute') ?? 'off'],  // off: the default
+    }));
+    for (const [i, key] of SOUND_KEYS.entries()) {
+      await page.evaluate(() => { document.getElementById('said').textContent = ''; });
+      await page.keyboard.press(key.code);
+      const said = await comesTrue(page, (text) => document.getElementById('said').textContent === text, {}, key.said);
+      assert.ok(said, `${i}: ${key.code} said "${await page.$eval('#said', (e) => e.textContent)}", not "${key.said}"` +
+                page.errors());
+      assert.deepEqual(await state(), { volume: key.volume, mute: key.mute,
+                                        kept: [String(key.volume), key.mute ? 'on' : 'off'] }, `${i}: ${key.code}`);
+    }
+    assert.equal(differingPixels(await screen(page), title()), 0, 'the game saw none of them: the title shows');
+    await page.evaluate(() => localStorage.clear());
     await page.close();
   });
 

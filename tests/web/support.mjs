@@ -274,7 +274,7 @@ export async function padPress(page, index, button) {
 export const PHONES = {
   portrait: { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: false },
   landscape: { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true },
-  // Margins too narrow for the pad beside the picture: it lies over the picture's edges.
+  // Margins narrow for the pad beside the picture: its buttons shrink to fit them.
   'small landscape': { width: 667, height: 375, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
 };
 
@@ -288,6 +288,29 @@ export async function openPhone(path, phone, context = browser, prepare = null) 
   keepLog(page);
   await page.goto((context === browser ? base : context.base) + path);
   return page;
+}
+
+// Where the picture lies on the page, in CSS px: {x, y, width, height}.
+export const pictureBox = (page) => page.evaluate(() => {
+  const ratio = devicePixelRatio, canvas = document.getElementById('screen').getBoundingClientRect();
+  const { x, y, scale } = window.tumblerwerk.placement;
+  return { x: canvas.x + x / ratio, y: canvas.y + y / ratio, width: 480 * scale / ratio, height: 272 * scale / ratio };
+});
+
+// Whether two boxes {x, y, width, height} overlap by more than half a CSS pixel.
+export const overlap = (a, b) => a.x < b.x + b.width - 0.5 && b.x < a.x + a.width - 0.5 &&
+                                 a.y < b.y + b.height - 0.5 && b.y < a.y + a.height - 0.5;
+
+// Presses Tab until the element with this id (or the pad button of this name) has the
+// focus, as a player on the keyboard reaches it.
+export async function tabTo(page, id) {
+  const reached = [];
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => document.activeElement.dataset.name || document.activeElement.id));
+    if (reached.at(-1) === id) return;
+  }
+  assert.fail(`Tab did not reach ${id}: ${reached.join(' ')}` + errorsOf(page));
 }
 
 // The centre of a pad button, in CSS px.
@@ -334,13 +357,14 @@ export const READ_BLANKS = 60;
 
 // One finger on a pad button, held for `blanks` blanks: READ_BLANKS for the lock
 // scene to read it; two for the title, which reads every blank, and for the leave
-// dialog and the pad's own buttons, which take the press as it comes.
+// dialog and the pad's own buttons, which take the press as it comes; none for the
+// pace buttons, while no blank passes. Then let go, for two blanks (none when none).
 export async function tap(page, name, blanks = 2) {
   const at = await centre(page, name);
   await fingersDown(page, [{ ...at, id: 1 }]);
   await settle(page, [name], blanks);
   await fingersUp(page);
-  await settle(page);
+  await settle(page, [], Math.min(blanks, 2));
 }
 
 //----------------------------------------------------------------------------------

@@ -2,14 +2,15 @@
 // The touch pad (web/touch.js) on an emulated phone: its buttons from the key table, a
 // game played by touch (taps, two fingers, a slide, the leave dialog), the pad hidden
 // by other ways of playing and back on a touch, the dialog's answers however it was
-// opened, the vibration.
+// opened, the vibration, the game held shown on the pad and beside the picture.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/touch_test.mjs
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   base, browser, centre, comesTrue, differingPixels, fingersDown, fingersMove, fingersUp, gamepadStandIn, holdKey,
-  openPhone, padPress, PHONES, READ_BLANKS, scene, screen, settle, stillPicture, tap, title, useSite, waitForPicture,
+  openPhone, overlap, padPress, PHONES, pictureBox, READ_BLANKS, scene, screen, settle, stillPicture, tap, title,
+  useSite, waitForPicture,
 } from './support.mjs';
 
 useSite();
@@ -193,4 +194,60 @@ describe('the touch pad', () => {
     await tap(page, 'vibrate');
     await page.close();
   });
+
+  // The ways to hold the game and go on with the pad in sight: its pause button, and the
+  // keyboard's P (which hides the pad; a touch on the picture brings it back).
+  const holds = [
+    { name: 'the pause button', toggle: (page) => tap(page, 'pause', 0) },  // held, no blank passes
+    { name: 'P', toggle: async (page) => {
+      await holdKey(page, 'KeyP');
+      const picture = await pictureBox(page);
+      await fingersDown(page, [{ x: picture.x + picture.width / 2, y: picture.y + picture.height / 2, id: 1 }]);
+      await fingersUp(page);
+      assert.ok(await comesTrue(page, () => !document.getElementById('touchpad').hidden), 'the pad back');
+    } },
+  ];
+  for (const [where, phone] of [['portrait', PHONES.portrait], ['landscape', PHONES.landscape]]) {
+    for (const way of holds) {
+      test(`shows the game held by ${way.name} (${where}): the pause button lit and pressed, "paused" beside the picture`, async () => {
+        const page = await openPhone('', phone, browser, () => localStorage.setItem('tumblerwerk.paceButtons', 'on'));
+        await waitForPicture(page, title());
+        const look = async () => ({
+          pressed: await page.$eval('#touchpad .pause', (e) => e.getAttribute('aria-pressed')),
+          button: Buffer.from(await (await page.$('#touchpad .pause')).screenshot()),
+          mark: await page.$eval('#pace', (e) => {
+            const r = e.getBoundingClientRect();
+            return { text: e.textContent, shown: e.checkVisibility(), x: r.x, y: r.y, width: r.width, height: r.height };
+          }),
+        });
+        const running = await look();
+        assert.equal(running.pressed, 'false', 'the pause button not pressed at first');
+        assert.equal(running.mark.shown, false, 'no mark while the game runs');
+
+        await way.toggle(page);
+        assert.ok(await comesTrue(page, () => document.querySelector('#touchpad .pause').getAttribute('aria-pressed') === 'true'),
+                  'the pause button pressed' + page.errors());
+        const held = await look();
+        assert.ok(!held.button.equals(running.button), 'the pause button looks held');
+        assert.equal(held.mark.text, 'paused');
+        assert.ok(held.mark.shown && held.mark.width > 0, 'the mark shows');
+        const inView = held.mark.x >= 0 && held.mark.y >= 0 && held.mark.x + held.mark.width <= phone.width &&
+                       held.mark.y + held.mark.height <= phone.height;
+        assert.ok(inView, `the mark ${JSON.stringify(held.mark)} on the screen`);
+        const picture = await pictureBox(page);
+        assert.ok(!overlap(held.mark, picture), `the mark ${JSON.stringify(held.mark)} off the picture ${JSON.stringify(picture)}`);
+        const buttons = await page.$$eval('#touchpad button', (all) => all.filter((b) => b.offsetParent !== null)
+          .map((b) => { const r = b.getBoundingClientRect(); return { name: b.dataset.name, x: r.x, y: r.y, width: r.width, height: r.height }; }));
+        for (const b of buttons) assert.ok(!overlap(held.mark, b), `the mark off ${b.name}`);
+
+        await way.toggle(page);
+        assert.ok(await comesTrue(page, () => document.querySelector('#touchpad .pause').getAttribute('aria-pressed') === 'false'),
+                  'going on: the button let go' + page.errors());
+        const again = await look();
+        assert.ok(again.button.equals(running.button), 'the pause button as it was');
+        assert.equal(again.mark.shown, false, 'the mark gone');
+        await page.close();
+      });
+    }
+  }
 });

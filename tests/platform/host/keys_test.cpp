@@ -10,6 +10,7 @@
 
 #include "host/key_texts.h"
 #include "host/keys.h"
+#include "host/settings.h"
 #include "key_action_print.h"
 #include "pspctrl.h"
 
@@ -84,6 +85,7 @@ struct PageKeyCase {
 };
 
 TEST(KeyDown, InThePageHasItsFewerKeys) {
+    constexpr int kStep = console::settings::kVolumeStep;
     const PageKeyCase cases[] = {
         {"Escape", {.code = "Escape", .label = "Escape"}, {.does = KeyDoes::Shell, .shellKey = Key::Escape}},
         {"Enter", {.code = "Enter", .label = "Enter"}, {.does = KeyDoes::Shell, .shellKey = Key::Enter}},
@@ -91,9 +93,14 @@ TEST(KeyDown, InThePageHasItsFewerKeys) {
          {.does = KeyDoes::Fullscreen, .swallow = PSP_CTRL_START}},
         {"F11", {.code = "F11", .label = "F11"}, {.does = KeyDoes::Fullscreen}},
         {"F12", {.code = "F12", .label = "F12"}, {.does = KeyDoes::Screenshot}},
+        {"M mutes", {.code = "KeyM", .label = "m"}, {.does = KeyDoes::Mute}},
+        {"M where the layout has it", {.code = "Semicolon", .label = "m"}, {.does = KeyDoes::Mute}},
+        {"minus: volume down", {.code = "Minus", .label = "-"}, {.does = KeyDoes::Volume, .volumeStep = -kStep}},
+        {"the keypad's minus", {.code = "NumpadSubtract", .label = "-"},
+         {.does = KeyDoes::Volume, .volumeStep = -kStep}},
+        {"plus on the equals key", {.code = "Equal", .label = "="}, {.does = KeyDoes::Volume, .volumeStep = kStep}},
+        {"the keypad's plus", {.code = "NumpadAdd", .label = "+"}, {.does = KeyDoes::Volume, .volumeStep = kStep}},
         {"F1 is the browser's", {.code = "F1", .label = "F1"}, {.does = KeyDoes::Shell}},
-        {"M is no mute", {.code = "KeyM", .label = "m"}, {.does = KeyDoes::Shell}},
-        {"minus is no volume", {.code = "Minus", .label = "-"}, {.does = KeyDoes::Shell}},
         {"Ctrl+R is the browser's reload", {.code = "KeyR", .label = "r", .ctrl = true},
          {.does = KeyDoes::Shell, .ctrl = true}},
         {"a game's key", {.code = "KeyZ", .label = "z"}, {.does = KeyDoes::Shell}},
