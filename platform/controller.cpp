@@ -11,7 +11,6 @@ namespace {
 
 struct Controller {
     uint32_t buttons = 0;  // the sample of the last vertical blank
-    bool read = false;     // the game has read it
 };
 Controller gCtrl;
 
@@ -19,11 +18,8 @@ Controller gCtrl;
 
 void Boot() { gCtrl = Controller(); }
 
-bool LastSampleRead() { return gCtrl.read; }
-
 bool Sample(uint32_t buttons) {
     gCtrl.buttons = buttons;
-    gCtrl.read = false;
     bool home = gCtrl.buttons & PSP_CTRL_HOME;
     gCtrl.buttons &= ~uint32_t(PSP_CTRL_HOME);  // the system's button: the game never sees it
     return home;
@@ -39,7 +35,6 @@ int sceCtrlReadBufferPositive(SceCtrlData* pad_data, int count) {
     SceCtrlData sample = {};
     sample.TimeStamp = unsigned(kernel::NowLocked() / kTicksPerMicrosecond);
     sample.Buttons = controller::gCtrl.buttons;
-    controller::gCtrl.read = true;
     sample.Lx = sample.Ly = 128;
     for (int i = 0; i < count; i++) pad_data[i] = sample;
     Trace("ctrl", "0x%04x", sample.Buttons);

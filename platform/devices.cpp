@@ -61,10 +61,10 @@ void Close() {
 // goes to the back-end (the window shows it) and to the capture, which says whether
 // every output is still being written. Nothing draws meanwhile: the clock's events
 // come only when no thread runs or inside a platform call on the processor itself.
-Blank OnVblank(uint64_t vblank, bool mainAsleep) {
+Blank OnVblank(uint64_t vblank, bool mainAsleep, bool awaited) {
     gBlank = vblank;
     trace::OnVblank(vblank);
-    bool leave = controller::Sample(gBackend->sampleButtons(vblank, controller::LastSampleRead()));
+    bool leave = controller::Sample(gBackend->sampleButtons(vblank, awaited));
     leave |= leave::Take();
     Frame frame{.vblank = vblank, .mainAsleep = mainAsleep};
     frame.picture = display::Shown(&frame.noted);

@@ -31,8 +31,8 @@ void Halt(Ticks now);       // after the last thread: the sound played so far is
 void Close();               // after Halt: the outputs made whole and closed, then the back-end
 // Vertical blank number `vblank` begins: the trace says so, the controller is sampled,
 // and the display takes its picture (the back-end shows it, with `mainAsleep`, the
-// game sleeping for good; the capture keeps it).
-Blank OnVblank(uint64_t vblank, bool mainAsleep);
+// game sleeping for good; the capture keeps it). `awaited`: a thread waits for it.
+Blank OnVblank(uint64_t vblank, bool mainAsleep, bool awaited);
 // The wall clock is held and the processor has nothing left to do (after the hold
 // began, and after each blank let through): the trace so far goes to its file now,
 // not at the next second of console time, which may be long in coming.
@@ -64,8 +64,6 @@ void Boot();
 // Takes this blank's sample, the buttons the back-end holds (PSP_CTRL_* bits); true
 // when it holds HOME (leave through the HOME menu, confirmed), which the game never sees.
 bool Sample(uint32_t buttons);
-// Whether the game read the last sample (before the next is taken).
-bool LastSampleRead();
 }  // namespace console::controller
 
 // The debug screen (debugscreen.cpp).

@@ -206,7 +206,7 @@ Ticks EarliestTimer() {
 void FireVblank() {
     uint64_t n = k.vblanks.load() + 1;
     k.vblanks.store(n);
-    devices::Blank asks = devices::OnVblank(n, k.mainAsleep);
+    devices::Blank asks = devices::OnVblank(n, k.mainAsleep, !k.blankWaiters.waiters.empty());
     if (asks == devices::Blank::OutputLost) BeginEnd(3);
     else if (asks == devices::Blank::Leave && !NotifyExitCallback()) BeginEnd(0);
     WakeAll(k.blankWaiters);

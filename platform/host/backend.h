@@ -41,10 +41,12 @@ struct Backend {
     // At every vertical blank, after sampleButtons: the frame shown.
     void (*present)(const Frame& frame);
     // At every vertical blank: the buttons held (PSP_CTRL_* bits). PSP_CTRL_HOME in the
-    // result means "leave through the HOME menu, confirmed". `lastRead`: the game read
-    // the sample of the blank before (it may not have: busy drawing, or the blanks of a
-    // console woken late passing in one go, the game reading at the last of them).
-    uint32_t (*sampleButtons)(uint64_t vblank, bool lastRead);
+    // result means "leave through the HOME menu, confirmed". `awaited`: a thread of the
+    // game waits for this blank (to read the buttons, or to show what it drew). The
+    // blanks of a console woken late pass in one go, and the game, woken by the first,
+    // runs only after the last of them, reading that one's buttons: the others are not
+    // awaited.
+    uint32_t (*sampleButtons)(uint64_t vblank, bool awaited);
     // One period of the hardware's mixed output: `count` pairs, left and right.
     // `ahead`: pairs' time until the period is due, when it is taken ahead of its time
     // (audioAhead); 0 when it is taken at or after it.

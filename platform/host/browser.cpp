@@ -18,6 +18,7 @@
 
 #include "host/browser_input.h"
 #include "host/browser_page.h"
+#include "host/presses.h"
 #include "host/shell.h"
 #include "leave.h"
 #include "pspctrl.h"
@@ -63,19 +64,15 @@ struct Page {
         bool operator==(const Told&) const = default;
     } told{false, false, false, false, false, false, 0};
     uint32_t sampled = 0;   // the buttons of the last sample
-    // The game's buttons seen held since the last turn that sampled, let go or not: a
-    // press that comes and goes between two turns (the page's thread was busy
-    // meanwhile, making its sound for one, while the key's release waited) counts in
-    // every sample of the next turn with a blank. Not cleared at the sample itself: a
-    // late turn fires the blanks it missed one after another, and the game reads the
-    // last of them.
-    uint32_t latched = 0;
-    bool latchSampled = false;  // a sample of this turn took `latched`
     int stillBlanks = 0;   // blanks since the picture last changed or a key came
     bool lagging = false;  // the blanks may wait (kBlankLag)
 };
 
 Page gPage;
+// What the game sees of the presses: each for a whole pass of its reads, also one that
+// comes and goes between two turns (the page's thread was busy meanwhile) or while the
+// player holds the game. Apart from Page, which a run starts afresh by assignment.
+host::Presses gPresses;
 
 // The page's settings panel's say, kept across runs (Open starts a run's Page afresh).
 struct Chosen {
@@ -101,10 +98,8 @@ void Present(const Frame& frame) {
 
 // The buttons at a blank; a change is told to the page, which times input against
 // the pictures it draws.
-uint32_t Sample(uint64_t vblank) {
-    uint32_t buttons = GameSees();
-    if (!gPage.shell.dialog && !gPage.shell.help && !gChosen.panelOpen) buttons |= gPage.latched;
-    gPage.latchSampled = true;
+uint32_t Sample(uint64_t vblank, bool awaited) {
+    const uint32_t buttons = host::ShownAtBlank(gPresses, awaited);
     // The title reads the buttons at every blank and goes to the lock on START, and
     // nothing brings it back but a new run: START in a sample once a picture is on show
     // is the title's end. (The platform sees the game's pictures and reads, not its
@@ -141,7 +136,7 @@ void Stir() {
 // After a turn: the blanks may wait while the picture stands still and nothing is held,
 // unless a pad is read (only at turns) or the player holds the game.
 void FollowStillness() {
-    const bool lag = gPage.stillBlanks >= kStillBlanks && gPage.sampled == 0 && gPage.latched == 0 &&
+    const bool lag = gPage.stillBlanks >= kStillBlanks && gPage.sampled == 0 && !host::PressPending(gPresses) &&
                      !gPage.padsSeen && !gPage.holding;
     if (lag == gPage.lagging) return;
     gPage.lagging = lag;
@@ -154,9 +149,9 @@ void PublishKeys() {
     host::UpdateKeys(gPage.shell.held, raw);
 }
 
-// Keeps what the game would see now for the next turn's samples (after a key or the
-// pads were taken in, and after the shell has swallowed what is not the game's).
-void Latch() { gPage.latched |= GameSees(); }
+// Hands what the game may see now to the samples (after a key or the pads were taken
+// in, and after the shell has swallowed what is not the game's).
+void Publish() { host::PublishHeld(gPresses, GameSees()); }
 
 // While the page is hidden the console holds, as the window's does on focus loss (the
 // page suspends the sound meanwhile, web/sound.js), and while the player holds the game
@@ -172,7 +167,7 @@ void UpdateHold() {
 
 // What is on show, in words: the scene, and what the shell has over it.
 std::string Describe() {
-    std::string text = gPage.asleep       ? "The game has ended"
+    std::string text = gPage.asleep       ? "The lock is open: you won. Escape leaves the game"
                        : gPage.titleLeft  ? "A lock: its pins to pick, one by one"
                        : gPage.pictureShown ? "The title of Tumblerwerk"
                                             : "Tumblerwerk is starting";
@@ -276,7 +271,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         return true;
     }
     bool handled = KeyDown(e);
-    Latch();
+    Publish();
     return handled;
 }
 
@@ -284,6 +279,7 @@ EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
     Stir();
     gPage.keys.erase(e->code);
     PublishKeys();
+    Publish();
     return KeyButton(e->code) != 0;
 }
 
@@ -291,6 +287,7 @@ EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     gPage.keys.clear();
     PublishKeys();
+    Publish();
     return false;
 }
 
@@ -320,6 +317,7 @@ void OnPadButtonDown(int button) {
 
 bool Open(const Options& options) {
     gPage = Page();
+    host::ResetPresses(gPresses);
     if (options.speed > 0) gPage.shell.speed = options.speed;
     host::ResetPicture(gPage.shown);
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -381,7 +379,10 @@ const Backend* PageHeadlessBackend() {
 
 void BeforeTurn() {
     UpdateHold();
-    if (!gPage.padsSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!gPage.padsSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
+        Publish();  // what the shell lets through may have changed since the last event
+        return;
+    }
     int count = emscripten_get_num_gamepads();
     uint32_t raw = 0;
     uint32_t pressed[kMaxPads] = {};
@@ -403,10 +404,12 @@ void BeforeTurn() {
     for (uint32_t buttons : pressed)
         for (int b = 0; b < 32; b++)
             if (buttons & (1u << b)) OnPadButtonDown(b);
-    Latch();
+    Publish();
 }
 
 bool BlanksWait() { return gPage.lagging; }
+
+bool ReadsPads() { return gPage.padsSeen; }
 
 void PadsSeen() {
     gPage.padsSeen = true;
@@ -421,6 +424,7 @@ bool Holding() { return gPage.shell.paused; }
 void SettingsPanel(bool open) {
     gChosen.panelOpen = open;
     host::SwallowAll(gPage.shell.held);
+    Publish();
 }
 
 bool SetSpeed(int percent) {
@@ -444,8 +448,6 @@ void DrawNow() {
 }
 
 void AfterTurn() {
-    if (gPage.latchSampled) gPage.latched = 0;
-    gPage.latchSampled = false;
     if (gPage.redraw) DrawNow();
     TellPage();
     FollowStillness();

@@ -5,13 +5,15 @@
 // LEFT and UP, one a blank), so a tap let go before the read that takes its button
 // would be lost; at a slow game speed a blank lasts long enough for most taps to be,
 // and a tap made while the console holds would count at one step alone. So a button
-// pressed, even if let go before the next blank, is shown to the game until it has read
-// the controller kPassReads times since, or for as long as it is held, whichever is
-// longer. Reads, not blanks, are counted: blanks that pass with no read (the game busy
-// drawing, or the console woken late by a busy host, its blanks passing in one go)
-// would otherwise use the press up unseen. While the console holds, blanks come only
-// with steps: the pass is counted in steps. A press the game never reads (it has ended)
-// is let go after kUnreadBlanks blanks.
+// pressed, even if let go before the next blank, is shown to the game at the next
+// kPassBlanks blanks it waits for, or for as long as it is held, whichever is longer.
+// Blanks the game does not wait for are not counted: a console woken late by a busy
+// host passes the blanks it missed in one go, and the game, woken by the first, runs
+// only after the last, so those between would use the press up unseen. (Counting the
+// game's reads instead would keep a press through the pick's travel, which reads
+// nothing, and hand it to the next pass: one tap, two moves.) While the console holds,
+// blanks come only with steps: the pass is counted in steps. A press no blank is
+// awaited for (the game has ended) is let go after kUnawaitedBlanks blanks.
 //
 // The port's thread publishes what the player holds (PublishHeld), the console's samples
 // it at each blank (ShownAtBlank): a plain record, its shared words atomic. Scripts and
@@ -23,18 +25,17 @@
 
 namespace console::host {
 
-// The reads of the game's longest pass between two presses it can take.
-constexpr int kPassReads = 3;
-// The blanks a press stays shown at most while the game reads nothing (its longest
-// animation between two reads takes 36).
-constexpr int kUnreadBlanks = 60;
+// The blanks of the game's pass of reads between two presses it can take.
+constexpr int kPassBlanks = 3;
+// The blanks a press stays shown at most while none of them is awaited.
+constexpr int kUnawaitedBlanks = 60;
 
 struct Presses {
     std::atomic<uint32_t> held{0};     // the buttons the game may see now (the port's)
     std::atomic<uint32_t> pressed{0};  // pressed since the last blank, let go or not
-    // The console's: for each button, the reads a press still waits for, and the
-    // blanks it has been shown.
-    uint8_t reads[32] = {};
+    // The console's: for each button, the awaited blanks a press is still to be shown
+    // at, and the blanks it has been shown at.
+    uint8_t awaited[32] = {};
     uint8_t blanks[32] = {};
 };
 
@@ -48,8 +49,8 @@ void PublishHeld(Presses& presses, uint32_t visible);
 // pressed all the same.
 void NotePressed(Presses& presses, uint32_t buttons);
 // The console's thread, at a vertical blank: the buttons the game sees at it.
-// `lastRead`: the game read the sample of the blank before.
-uint32_t ShownAtBlank(Presses& presses, bool lastRead);
+// `awaited`: a thread of the game waits for this blank (Backend::sampleButtons).
+uint32_t ShownAtBlank(Presses& presses, bool awaited);
 // The console's thread: a press is still to be shown at a coming blank.
 bool PressPending(const Presses& presses);
 

@@ -146,8 +146,8 @@ void WindowPresent(const Frame& frame) {
     if (changed && gWin.open && !gWin.wakePending.exchange(true)) Wake(gWin.wakeEvent);
 }
 
-uint32_t WindowSample(uint64_t vblank, bool lastRead) {
-    const uint32_t buttons = host::ShownAtBlank(gWin.presses, lastRead);
+uint32_t WindowSample(uint64_t vblank, bool awaited) {
+    const uint32_t buttons = host::ShownAtBlank(gWin.presses, awaited);
     script::RecordSample(gWin.recording, vblank, buttons);
     return buttons;
 }

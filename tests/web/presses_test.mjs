@@ -5,13 +5,15 @@
 // game's reads), each move the pick: RIGHT and LEFT are read once in the game's pass
 // of three reads, the shortest tap must still reach the read that takes it. On an
 // emulated phone, so that the touch pad shows; the pick's move is seen as the picture
-// changing, and each tap waits until the game is at rest again.
+// changing, and each tap waits until the game is at rest again, with the pick where
+// one move puts it.
 //   TW_SITE=build/web/site TW_GAME=build/release/tumblerwerk \
 //   TW_NODE_MODULES=build/web/node/node_modules node --test tests/web/presses_test.mjs
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  blanksPast, centre, comesTrue, differingPixels, fingersDown, fingersUp, gamepadStandIn, openPhone, pause, PHONES,
+  blanksPast, centre, comesTrue, differingPixels, fingersDown, fingersUp, gamepadStandIn, nativePicture, openPhone,
+  pause, PHONES,
   screen, stillPicture, tap, until, useSite, vblanks,
 } from './support.mjs';
 
@@ -49,10 +51,37 @@ async function moved(page, before) {
   return until(async () => differingPixels(await screen(page), before) > 0, 20000);
 }
 
+// The pick at rest at the second pin, come from the first, and back at the first, as
+// the desktop shows them: after each tap the page must show the one it asked for (a
+// tap taken twice would leave the pick a pin further, or elsewhere on its way).
+let atPin;
+function restingPictures() {
+  atPin ??= {
+    right: nativePicture('second', '0 START\n10 -\n20 RIGHT\n23 -\n', 80),
+    left: nativePicture('first', '0 START\n10 -\n20 RIGHT\n23 -\n90 LEFT\n93 -\n', 160),
+  };
+  return atPin;
+}
+
+// After a tap: the picture changes, comes to rest, and is the one the tap asks for.
+async function movedOnce(page, before, direction, what) {
+  assert.ok(await moved(page, before), `${what} did not move the pick` + page.errors());
+  const after = await stillPicture(page, 6);
+  assert.equal(differingPixels(after, restingPictures()[direction]), 0, `${what}: the pick is not where one move ` +
+               `${direction} puts it` + page.errors());
+}
+
 async function startPlaying(speed) {
   const page = await openPhone(`index.html?speed=${speed}`, PHONES.landscape, undefined, gamepadStandIn);
-  assert.ok(await comesTrue(page, () => window.tumblerwerk.vblanks && window.tumblerwerk.vblanks() > 2,
-                            { timeout: 30000 }), 'the game started' + page.errors());
+  // The module's calls answer once it has loaded: until then they throw.
+  const started = () => {
+    try {
+      return window.tumblerwerk.vblanks() > 2;
+    } catch {
+      return false;
+    }
+  };
+  assert.ok(await comesTrue(page, started, { timeout: 30000 }), 'the game started' + page.errors());
   await page.evaluate(() => window.testPad.plug(0));
   await tap(page, 'start', 4);
   return page;
@@ -67,8 +96,7 @@ describe('every press counts', () => {
         for (const ms of [30, 60, 100]) {
           const before = await stillPicture(page, 6);
           await tapFor(page, kind, direction, ms);
-          assert.ok(await moved(page, before), `a ${ms} ms ${kind} tap on ${direction} at ${speed} % did not move ` +
-                    'the pick' + page.errors());
+          await movedOnce(page, before, direction, `a ${ms} ms ${kind} tap on ${direction} at ${speed} %`);
           direction = direction === 'right' ? 'left' : 'right';
         }
       }
@@ -91,7 +119,7 @@ describe('every press counts', () => {
         await blanksPast(page, blank, 1);
       }
       await page.keyboard.press('KeyP');
-      assert.ok(await moved(page, before), `a ${kind} tap while held did not move the pick` + page.errors());
+      await movedOnce(page, before, direction, `a ${kind} tap while held`);
       direction = direction === 'right' ? 'left' : 'right';
     }
     await page.close();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the game sees of the player's presses: each for a whole pass of its reads (three),
-// or for as long as it is held, whichever is longer; a tap that comes and goes between
-// two blanks still counts, and blanks the game did not read at do not use a press up.
-// Each case is a run of steps: the port publishing what is held, and blanks with what
-// the game must see at each and whether it read there.
+// What the game sees of the player's presses: each for a whole pass of its reads (three
+// blanks it waits for), or for as long as it is held, whichever is longer; a tap that
+// comes and goes between two blanks still counts, and blanks no thread of the game waits
+// for (a late console's, passing in one go) do not use a press up. Each case is a run
+// of steps: the port publishing what is held, and blanks with what the game must see at
+// each and whether the game waits for it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,11 +21,11 @@ constexpr uint32_t R = PSP_CTRL_RIGHT, U = PSP_CTRL_UP, X = PSP_CTRL_CROSS;
 struct Step {
     bool blank;        // a blank, else the port publishes `buttons` as held
     uint32_t buttons;  // held, or what the game sees at the blank
-    bool read = true;  // the game reads the blank's sample
+    bool awaited = true;  // a thread of the game waits for the blank
 };
 Step Hold(uint32_t buttons) { return {false, buttons}; }
 Step Blank(uint32_t seen) { return {true, seen}; }
-Step Unread(uint32_t seen) { return {true, seen, false}; }
+Step Unawaited(uint32_t seen) { return {true, seen, false}; }
 
 struct Case {
     const char* what;
@@ -46,23 +47,21 @@ TEST(Presses, EachCountsForAWholePassOrAsLongAsHeld) {
          {Hold(R), Hold(0), Blank(R), Blank(R), Hold(R), Hold(0), Blank(R), Blank(R), Blank(R), Blank(0)}},
         {"a button still held when another is pressed", {Hold(R), Blank(R), Hold(R | U), Blank(R | U), Hold(R),
                                                          Blank(R | U), Blank(R | U), Blank(R), Hold(0), Blank(0)}},
-        {"blanks nobody read at count for nothing (a late console's blanks passing in one go)",
-         {Hold(R), Hold(0), Unread(R), Unread(R), Unread(R), Unread(R), Blank(R), Blank(R), Blank(R), Blank(0)}},
-        {"a tap while the game draws waits for its reads",
-         {Blank(0), Hold(X), Hold(0), Unread(X), Unread(X), Blank(X), Unread(X), Blank(X), Blank(X), Blank(0)}},
+        {"blanks nobody waits for count for nothing (a late console's blanks passing in one go)",
+         {Hold(R), Hold(0), Blank(R), Unawaited(R), Unawaited(R), Unawaited(R), Blank(R), Blank(R), Blank(0)}},
+        {"a press made in a run of blanks passing in one go",
+         {Unawaited(0), Hold(X), Hold(0), Unawaited(X), Unawaited(X), Blank(X), Blank(X), Blank(X), Blank(0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Presses presses;
         int blank = 0;
-        bool lastRead = true;
         for (const Step& step : c.steps) {
             if (!step.blank) {
                 console::host::PublishHeld(presses, step.buttons);
                 continue;
             }
-            EXPECT_EQ(console::host::ShownAtBlank(presses, lastRead), step.buttons) << "at blank " << blank;
-            lastRead = step.read;
+            EXPECT_EQ(console::host::ShownAtBlank(presses, step.awaited), step.buttons) << "at blank " << blank;
             blank++;
         }
         EXPECT_FALSE(console::host::PressPending(presses));
@@ -73,7 +72,7 @@ TEST(Presses, APendingPressIsKnownUntilItsPassIsOver) {
     Presses presses;
     console::host::NotePressed(presses, X);  // pressed and let go in one go
     EXPECT_TRUE(console::host::PressPending(presses)) << "pressed, not yet shown";
-    for (int i = 0; i < console::host::kPassReads; i++) {
+    for (int i = 0; i < console::host::kPassBlanks; i++) {
         EXPECT_TRUE(console::host::PressPending(presses));
         EXPECT_EQ(console::host::ShownAtBlank(presses, true), X);
     }
@@ -81,11 +80,11 @@ TEST(Presses, APendingPressIsKnownUntilItsPassIsOver) {
     EXPECT_FALSE(console::host::PressPending(presses));
 }
 
-// A game that reads nothing more (it has ended) does not keep a press for ever.
-TEST(Presses, APressNeverReadIsLetGoInTheEnd) {
+// A game that waits for no blank any more (it has ended) does not keep a press for ever.
+TEST(Presses, APressNoBlankIsAwaitedForIsLetGoInTheEnd) {
     Presses presses;
     console::host::NotePressed(presses, U);
-    for (int i = 0; i < console::host::kUnreadBlanks; i++)
+    for (int i = 0; i < console::host::kUnawaitedBlanks; i++)
         ASSERT_EQ(console::host::ShownAtBlank(presses, false), U) << "blank " << i;
     EXPECT_EQ(console::host::ShownAtBlank(presses, false), 0u);
     EXPECT_FALSE(console::host::PressPending(presses));

@@ -1000,9 +1000,21 @@ TEST_F(Probe, ATermWithAPlayAgainPendingEndsTheGame) {
 // holds.
 
 struct Played {
-    size_t flips = 0;       // pictures drawn
-    uint64_t lastFlip = 0;  // the blank of the last
+    std::vector<uint64_t> flips;  // the blanks pictures were drawn at
+    uint64_t lastFlip = 0;        // the last of them
     uint64_t lastBlank = 0;
+    // The moves of the pick since blank `from`: runs of drawings on blanks in a row (the
+    // pick travels a step a blank; between two moves the game takes a pass of reads).
+    size_t MovesSince(uint64_t from) const {
+        size_t moves = 0;
+        uint64_t last = 0;
+        for (uint64_t blank : flips) {
+            if (blank <= from) continue;
+            if (blank != last + 1) moves++;
+            last = blank;
+        }
+        return moves;
+    }
 };
 
 Played ReadPlayed(const fs::path& trace) {
@@ -1011,7 +1023,7 @@ Played ReadPlayed(const fs::path& trace) {
         unsigned long long blank = 0;
         if (std::sscanf(line.c_str(), "vblank %llu", &blank) == 1) played.lastBlank = blank;
         if (std::sscanf(line.c_str(), "flip %llu", &blank) == 1) {
-            played.flips++;
+            played.flips.push_back(blank);
             played.lastFlip = blank;
         }
     }
@@ -1037,10 +1049,10 @@ TEST_P(Taps, EveryTapReachesTheGame) {
     Launched run;
     const fs::path trace = run.Folder() / "trace.txt";
     run.Start(TW_GAME, {"--scale", "1", "--speed", std::to_string(speed), "--trace", trace.string()}, kQuietDevices);
-    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips >= 1; })) << "no title\n" << run.Err();
+    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips.size() >= 1; })) << "no title\n" << run.Err();
     ASSERT_TRUE(Focus());
     Key("keydown", "Return");  // START, held until the lock is drawn
-    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips >= 2; })) << "the title did not go";
+    ASSERT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips.size() >= 2; })) << "the title did not go";
     Key("keyup", "Return");
     // The game is at rest once a whole pass of reads has gone by with nothing drawn.
     auto atRest = [&] {
@@ -1051,17 +1063,18 @@ TEST_P(Taps, EveryTapReachesTheGame) {
     };
     ASSERT_TRUE(atRest());
     for (int ms : {30, 60, 100}) {
-        const size_t before = ReadPlayed(trace).flips;
+        const uint64_t from = ReadPlayed(trace).lastBlank;
         Tap("Right", ms);
-        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips > before; }))
+        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).MovesSince(from) > 0; }))
             << "a tap of " << ms << " ms at " << speed << " % did not move the pick";
         ASSERT_TRUE(atRest());
+        EXPECT_EQ(ReadPlayed(trace).MovesSince(from), 1u) << "a tap of " << ms << " ms moved the pick more than once";
     }
     // Held (P): a tap, then three steps (one pass of reads), then on.
     for (int ms : {30, 100}) {
         Key("key", "p");
         ASSERT_TRUE(WaitFor([&] { return TitleSays("paused"); })) << "not held";
-        const size_t before = ReadPlayed(trace).flips;
+        const uint64_t from = ReadPlayed(trace).lastBlank;
         Tap("Left", ms);
         for (int step = 0; step < 3; step++) {
             const uint64_t blank = ReadPlayed(trace).lastBlank;
@@ -1070,9 +1083,10 @@ TEST_P(Taps, EveryTapReachesTheGame) {
         }
         Key("key", "p");
         ASSERT_TRUE(WaitFor([&] { return !TitleSays("paused"); })) << "still held";
-        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).flips > before; }))
+        EXPECT_TRUE(WaitFor([&] { return ReadPlayed(trace).MovesSince(from) > 0; }))
             << "a tap of " << ms << " ms while held at " << speed << " % did not move the pick";
         ASSERT_TRUE(atRest());
+        EXPECT_EQ(ReadPlayed(trace).MovesSince(from), 1u) << "a tap while held moved the pick more than once";
     }
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Err();
