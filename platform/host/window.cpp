@@ -223,7 +223,7 @@ void HandleEvent(const SDL_Event& event) {
             // A press the game sees when it saw buttons before the shell took it and after.
             const bool toGame = host::GameSeesButtons(gWin.shell);
             if (!SettingsTakePad(Parts(), button)) host::PadPressed(gWin.shell, ShellPadButton(button));
-            if (toGame && host::GameSeesButtons(gWin.shell)) host::NotePressed(gWin.presses, PadButton(button));
+            if (toGame && host::GameSeesButtons(gWin.shell)) host::NotePressed(gWin.presses, taken.pressed);
             gWin.redraw = true;
         }
         PublishButtons();

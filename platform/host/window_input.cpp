@@ -308,6 +308,8 @@ Taken TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Eve
             ReadPads(input, held);
             return {.held = true};
         case SDL_CONTROLLERBUTTONDOWN:
+            ReadPads(input, held);
+            return {.held = true, .pressed = PadButton(SDL_GameControllerButton(event.cbutton.button))};
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION:
             ReadPads(input, held);

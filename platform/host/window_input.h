@@ -108,10 +108,13 @@ void TookKeyboard(Input& input, host::Shell& shell, SDL_Window* window);
 // again (false for an event that changes nothing held, a stale key let go or a pad
 // plugged in, and for any other event); `stale`: the event is the press of a key down
 // before the window had the keyboard, which does nothing (a Ctrl+R still held as the
-// game starts again must not play again).
+// game starts again must not play again); `pressed`: the console buttons a pad
+// button's press presses, though the state read with it may already have it let go
+// (a short press taken in one go with its release).
 struct Taken {
     bool held = false;
     bool stale = false;
+    uint32_t pressed = 0;
 };
 Taken TakeInputEvent(Input& input, Held& held, SDL_Window* window, const SDL_Event& event);
 

@@ -147,3 +147,44 @@ TEST(ShellPadButton, ConfirmsGoesBackPlaysAgainAndOpensTheSettings) {
 }
 
 }  // namespace
+
+// A game controller's button pressed and let go before the window takes the press in
+// (both events in one go, a short press on a busy host): the pads read then hold
+// nothing, yet the press is reported, so that it still reaches the game.
+TEST(PadEvents, AShortPressTakenInOneGoWithItsReleaseIsAPress) {
+    using namespace console::window;
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 15;
+    desc.name = "short press pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    Input input;
+    Held held;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) TakeInputEvent(input, held, nullptr, event);  // the pad comes
+    ASSERT_EQ(input.pads.size(), 1u);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_PumpEvents();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_PumpEvents();
+    uint32_t pressed = 0;
+    bool down = false;
+    while (SDL_PollEvent(&event)) {
+        const Taken taken = TakeInputEvent(input, held, nullptr, event);
+        if (event.type != SDL_CONTROLLERBUTTONDOWN) continue;
+        down = true;
+        pressed |= taken.pressed;
+        EXPECT_EQ(Visible(held), 0u) << "already let go in the pads' state";
+    }
+    EXPECT_TRUE(down) << "no press came";
+    EXPECT_EQ(pressed, unsigned(PSP_CTRL_CROSS));
+    SDL_JoystickClose(stick);
+    CloseControllers(input);
+    SDL_Quit();
+}
