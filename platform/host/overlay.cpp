@@ -72,7 +72,8 @@ Box PanelBox(const std::vector<std::string>& lines, Place place) {
 // pad's X open the settings.
 std::vector<std::string> LeaveDialogLines(bool reset, bool settings) {
     std::vector<std::string> lines;
-    if (reset) lines = {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit  Y: play again  B: back"};
+    if (reset)
+        lines = {"Quit the game?", "Enter: quit  R: play again  Esc: back", "pad A: quit  Y: play again  B: back"};
     else lines = {"Quit the game?", "Enter: quit   Esc: back", "pad A: quit     B: back"};
     if (settings) lines.push_back("F2 or pad X: settings");
     return lines;
