@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/window_cues.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -47,15 +48,7 @@ class CueEvents : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
-        desc.nbuttons = 15;
-        desc.name = "cue test pad";
-        desc.userdata = &motors;
-        desc.Rumble = Rumbled;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        const int index = window_test::AttachVirtualPad("cue test pad", &motors, Rumbled);
         ASSERT_GE(index, 0) << SDL_GetError();
         SDL_GameController* pad = SDL_GameControllerOpen(index);
         ASSERT_NE(pad, nullptr) << SDL_GetError();

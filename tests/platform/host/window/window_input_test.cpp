@@ -10,6 +10,7 @@
 #include "key_action_print.h"
 #include "pspctrl.h"
 #include "host/window_input.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -154,13 +155,7 @@ TEST(ShellPadButton, ConfirmsGoesBackPlaysAgainAndOpensTheSettings) {
 TEST(PadEvents, AShortPressTakenInOneGoWithItsReleaseIsAPress) {
     using namespace console::window;
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 6;
-    desc.nbuttons = 15;
-    desc.name = "short press pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = window_test::AttachVirtualPad("short press pad");
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();
