@@ -377,12 +377,10 @@ const Backend* PageHeadlessBackend() {
     return &headless;
 }
 
-void BeforeTurn() {
-    UpdateHold();
-    if (!gPage.padsSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
-        Publish();  // what the shell lets through may have changed since the last event
-        return;
-    }
+namespace {
+
+// Reads the gamepads into what is held, and carries out the buttons newly pressed.
+void ReadPads() {
     int count = emscripten_get_num_gamepads();
     uint32_t raw = 0;
     uint32_t pressed[kMaxPads] = {};
@@ -404,7 +402,14 @@ void BeforeTurn() {
     for (uint32_t buttons : pressed)
         for (int b = 0; b < 32; b++)
             if (buttons & (1u << b)) OnPadButtonDown(b);
-    Publish();
+}
+
+}  // namespace
+
+void BeforeTurn() {
+    UpdateHold();
+    if (gPage.padsSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) ReadPads();
+    Publish();  // the pads, or what the shell lets through, may have changed since the last event
 }
 
 bool BlanksWait() { return gPage.lagging; }
