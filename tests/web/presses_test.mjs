@@ -29,8 +29,14 @@ async function tapFor(page, kind, direction, ms) {
     await pause(ms);
     await page.keyboard.up(KEYS[direction]);
   } else if (kind === 'pad') {
-    await page.evaluate((b) => window.testPad.set(0, b, true), DPAD[direction]);
+    // A controller is polled: held `ms`, and until the page has read it once (a page
+    // starved by a busy machine reads it late, which no tap's length could make up).
+    const reads = await page.evaluate((b) => {
+      window.testPad.set(0, b, true);
+      return window.padReads;
+    }, DPAD[direction]);
     await pause(ms);
+    assert.ok(await comesTrue(page, (n) => window.padReads > n, {}, reads), 'the pad was never read' + page.errors());
     await page.evaluate((b) => window.testPad.set(0, b, false), DPAD[direction]);
   } else {
     // A touch anywhere first shows the pad again (a key or a controller hid it).
